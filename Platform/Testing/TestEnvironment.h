@@ -1,0 +1,20 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace ztc::testing {
+
+// Folder holding the built programs and plug-ins (build/bin).
+std::filesystem::path BinaryDir();
+
+// Root of the source tree, for fixtures kept beside the tests.
+std::filesystem::path SourceDir();
+
+// The system root of the running test case (what ZTC_SYSTEM_ROOT names).
+std::filesystem::path SystemRoot();
+
+// The working folder of the running test case (inside the system root).
+std::filesystem::path WorkDir();
+
+}  // namespace ztc::testing

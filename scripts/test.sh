@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Sets up and runs the tests of one or more configurations (default: plain).
+#   scripts/test.sh [plain] [asan] [tsan] [fuzz]
+# plain, asan and tsan run the whole CTest suite; fuzz runs every fuzz target for ZTC_FUZZ_SECONDS (20) each.
+set -uo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+top="$(dirname "$here")"
+configs=("$@")
+((${#configs[@]})) || configs=(plain)
+jobs="$(nproc)"
+passed=0
+failed=0
+status=0
+
+run_ctest() {
+  local config="$1" dir="$2" log
+  log="$(mktemp)"
+  local env=()
+  case "$config" in
+    asan) env=(ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1) ;;
+    tsan) env=(TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/scripts/tsan.supp") ;;
+  esac
+  echo "== testing $config"
+  env "${env[@]}" ctest --test-dir "$dir" --output-on-failure -j "$jobs" 2>&1 | tee "$log"
+  local rc=${PIPESTATUS[0]}
+  local line
+  line="$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)"
+  if [ -n "$line" ]; then
+    local total fail
+    total="$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")"
+    fail="$(sed -E 's/.*passed, ([0-9]+) tests failed.*/\1/' <<<"$line")"
+    passed=$((passed + total - fail))
+    failed=$((failed + fail))
+  fi
+  rm -f "$log"
+  return "$rc"
+}
+
+run_fuzzers() {
+  local dir="$1" seconds="${ZTC_FUZZ_SECONDS:-20}" count=0
+  echo "== fuzzing for ${seconds}s per target"
+  for fuzzer in "$dir"/fuzz/*; do
+    [ -x "$fuzzer" ] || continue
+    local name corpus
+    name="$(basename "$fuzzer")"
+    corpus="$(mktemp -d)"
+    # Seeds kept beside the fuzz target's source: <component>/fuzz/corpus/<name>/
+    while IFS= read -r seeds; do cp -r "$seeds"/. "$corpus"/ 2>/dev/null || true; done \
+      < <(find "$top" -path "$top/build*" -prune -o -type d -path "*/fuzz/corpus/$name" -print)
+    echo "-- $name"
+    if "$fuzzer" -max_total_time="$seconds" -print_final_stats=0 "$corpus" >"$corpus.log" 2>&1; then
+      passed=$((passed + 1))
+    else
+      failed=$((failed + 1))
+      tail -n 60 "$corpus.log"
+      status=1
+    fi
+    count=$((count + 1))
+    rm -rf "$corpus" "$corpus.log"
+  done
+  echo "fuzz targets run: $count"
+}
+
+for config in "${configs[@]}"; do
+  if ! bash "$here/setup.sh" "$config"; then
+    echo "setup of $config failed"
+    status=1
+    failed=$((failed + 1))
+    continue
+  fi
+  case "$config" in
+    plain) run_ctest plain "$top/build" || status=1 ;;
+    asan | tsan) run_ctest "$config" "$top/build-$config" || status=1 ;;
+    fuzz) run_fuzzers "$top/build-fuzz" ;;
+  esac
+done
+
+echo "$passed passed, $failed failed"
+exit "$status"
