@@ -1,0 +1,27 @@
+#include <gtest/gtest.h>
+
+#include "Platform/Formats/FormatGuids.h"
+
+TEST(FormatGuids, MatchPublishedValues) {
+  const struct {
+    GUID guid;
+    const char* text;
+  } cases[] = {
+      {MEDIATYPE_Video, "{73646976-0000-0010-8000-00AA00389B71}"},
+      {MEDIATYPE_Stream, "{E436EB83-524F-11CE-9F53-0020AF0BA770}"},
+      {MEDIASUBTYPE_YUY2, "{32595559-0000-0010-8000-00AA00389B71}"},
+      {MEDIASUBTYPE_IYUV, "{56555949-0000-0010-8000-00AA00389B71}"},
+      {MEDIASUBTYPE_RGB24, "{E436EB7D-524F-11CE-9F53-0020AF0BA770}"},
+      {FORMAT_VideoInfo, "{05589F80-C356-11CE-BF01-00AA0055595A}"},
+      {FORMAT_VideoInfo2, "{F72A76A0-EB0A-11D0-ACE4-0000C0CC16BA}"},
+      {FORMAT_None, "{0F6417D6-C318-11D0-A43F-00A0C9223196}"},
+      {KSDATAFORMAT_SPECIFIER_VIDEOINFO2, "{F72A76A0-EB0A-11D0-ACE4-0000C0CC16BA}"},
+      {KSDATAFORMAT_TYPE_WILDCARD, "{00000000-0000-0000-0000-000000000000}"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(com::GuidToString(c.guid), c.text);
+}
+
+TEST(FormatGuids, FourCCIsStoredLowByteFirst) {
+  EXPECT_EQ(MAKEFOURCC('Y', 'U', 'Y', '2'), 0x32595559u);
+  EXPECT_EQ(FourCCSubtype(MAKEFOURCC('I', 'Y', 'U', 'V')), MEDIASUBTYPE_IYUV);
+}
