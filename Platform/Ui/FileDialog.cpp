@@ -1,0 +1,115 @@
+#include "Platform/Ui/FileDialog.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include "Platform/Ui/FileDialogScript.h"
+
+namespace ztc::ui {
+namespace {
+
+std::mutex scriptMutex;  // guards activeScript; leaf lock
+FileDialogScript* activeScript = nullptr;
+
+}  // namespace
+
+FileDialogScript* ActiveFileDialogScript() {
+  std::lock_guard lock(scriptMutex);
+  return activeScript;
+}
+
+FileDialogScript::FileDialogScript() {
+  std::lock_guard lock(scriptMutex);
+  activeScript = this;
+}
+
+FileDialogScript::~FileDialogScript() {
+  std::lock_guard lock(scriptMutex);
+  if (activeScript == this) activeScript = nullptr;
+}
+
+void FileDialogScript::QueueFileName(const QString& path) {
+  std::lock_guard lock(mutex_);
+  answers_.emplace_back(true, path);
+}
+
+void FileDialogScript::QueueCancel() {
+  std::lock_guard lock(mutex_);
+  answers_.emplace_back(false, QString());
+}
+
+std::vector<FileDialogRequest> FileDialogScript::Requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+bool FileDialogScript::Answer(const FileDialogRequest& request, QString& path) {
+  std::lock_guard lock(mutex_);
+  requests_.push_back(request);
+  if (answers_.empty()) return false;
+  const auto [ok, answer] = answers_.front();
+  answers_.pop_front();
+  path = answer;
+  return ok;
+}
+
+QString QtFileFilter(const QString& filter) {
+  QStringList parts = filter.split('|');
+  QStringList entries;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    const QString description = parts[i].trimmed();
+    if (description.isEmpty()) break;  // the closing "||"
+    QStringList patterns;
+    for (const QString& pattern : parts[i + 1].split(';', Qt::SkipEmptyParts)) {
+      patterns << pattern.trimmed();
+      if (pattern.endsWith(".exe", Qt::CaseInsensitive)) patterns << pattern.trimmed().chopped(4);
+    }
+    entries << QString("%1 (%2)").arg(description, patterns.join(' '));
+  }
+  return entries.join(";;");
+}
+
+}  // namespace ztc::ui
+
+CFileDialog::CFileDialog(BOOL bOpenFileDialog, const QString& defExt, const QString& fileName, DWORD flags,
+                         const QString& filter, QWidget* parent)
+    : open_(bOpenFileDialog),
+      defExt_(defExt),
+      fileName_(fileName),
+      flags_(flags),
+      filter_(filter),
+      parent_(parent) {}
+
+INT_PTR CFileDialog::DoModal() {
+  if (ztc::ui::FileDialogScript* script = ztc::ui::ActiveFileDialogScript()) {
+    QString path;
+    if (!script->Answer({open_ != FALSE, defExt_, fileName_, flags_, filter_}, path)) return IDCANCEL;
+    path_ = path;
+    return IDOK;
+  }
+  QFileDialog dialog(parent_);
+  dialog.setAcceptMode(open_ ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+  dialog.setFileMode(open_ ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !(flags_ & OFN_OVERWRITEPROMPT));
+  if (!filter_.isEmpty()) dialog.setNameFilter(ztc::ui::QtFileFilter(filter_));
+  if (!defExt_.isEmpty()) dialog.setDefaultSuffix(defExt_);
+  if (!fileName_.isEmpty()) dialog.selectFile(fileName_);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
+  path_ = dialog.selectedFiles().front();
+  return IDOK;
+}
+
+QString CFileDialog::GetFileName() const {
+  // A native path (from the root) separates by '/' only; a Windows path by either.
+  const qsizetype slash = path_.startsWith('/') ? path_.lastIndexOf('/')
+                                                : std::max(path_.lastIndexOf('/'), path_.lastIndexOf('\\'));
+  return path_.mid(slash + 1);
+}
+
+QString CFileDialog::GetFileExt() const {
+  const QString name = GetFileName();
+  const qsizetype dot = name.lastIndexOf('.');
+  return dot < 0 ? QString() : name.mid(dot + 1);
+}

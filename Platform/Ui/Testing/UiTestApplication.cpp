@@ -1,0 +1,28 @@
+#include "Platform/Ui/Testing/UiTestApplication.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace ztc::ui::testing {
+
+QApplication& UiApplication() {
+  static int argc = 1;
+  static char name[] = "ztc-ui-test";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);  // lives until the process ends
+  return *app;
+}
+
+bool ProcessEventsUntil(const std::function<bool()>& done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > 30000) return done();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
+  return true;
+}
+
+}  // namespace ztc::ui::testing
