@@ -17,7 +17,8 @@ run_ctest() {
   log="$(mktemp)"
   local env=()
   case "$config" in
-    asan) env=(ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1) ;;
+    asan) env=(ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+          LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp") ;;
     tsan) env=(TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/scripts/tsan.supp") ;;
   esac
   echo "== testing $config"
