@@ -1,0 +1,143 @@
+#pragma once
+// The driver's video data ranges: six picture kinds, each offered compressed (J2C or JP2) or uncompressed.
+
+#include <array>
+
+#include "Include/MediaSubtypes.h"
+#include "Platform/Formats/KsDataFormats.h"
+
+enum class eRangeKind { NtscField, PalField, NtscFrame, PalFrame, Field1080i, Frame720p };
+
+// C = MEDIASUBTYPE_J2kCompressed, C2 = MEDIASUBTYPE_J2kCompressed2, YUY2, raw frames (NTSC field only).
+enum class eRangeCoding { Compressed, Compressed2, Yuy2, Raw };
+
+namespace ranges_detail {
+
+struct tRangeKindRow {
+  LONG width, height;
+  LONG inputWidth, inputHeight;
+  REFERENCE_TIME avgTimePerFrame;
+  DWORD interlaceFlags;
+  DWORD aspectX, aspectY;
+  ULONG videoStandard;
+  LONG minBitsPerSecond, maxBitsPerSecond;
+  WORD planes;
+  DWORD imageSize;
+};
+
+constexpr tRangeKindRow kRangeKinds[] = {
+    {720, 244, 720, 480, 166833, 0x23, 4, 3, 0x1, 122880, 331776000, 1, 702720},
+    {720, 288, 720, 576, 200000, 0x23, 4, 3, 0x410, 122880, 398131200, 1, 829440},
+    {720, 480, 720, 480, 166833, 0, 4, 3, 0x1, 122880, 331776000, 1, 1382400},
+    {720, 576, 720, 576, 200000, 0, 4, 3, 0x410, 122880, 398131200, 1, 1658880},
+    {1920, 540, 1920, 1080, 166833, 0x23, 16, 9, 0, 122880, 1990656000, 2, 4147200},
+    {1280, 720, 1280, 720, 166833, 0, 16, 9, 0, 245760, 1769472000, 2, 3686400},
+};
+
+}  // namespace ranges_detail
+
+// The fixed parts every range shares: video, VIDEOINFO2 specifier, 320 bytes, bitmap header of size 40.
+constexpr KS_DATARANGE_VIDEO2 EmptyDataRange() {
+  KS_DATARANGE_VIDEO2 range{};
+  range.DataRange.FormatSize = sizeof(KS_DATARANGE_VIDEO2);
+  range.DataRange.MajorFormat = KSDATAFORMAT_TYPE_VIDEO;
+  range.DataRange.SubFormat = GUID_NULL;
+  range.DataRange.Specifier = KSDATAFORMAT_SPECIFIER_VIDEOINFO2;
+  range.VideoInfoHeader.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  return range;
+}
+
+constexpr KS_DATARANGE_VIDEO2 MakeDataRange(eRangeKind kind, eRangeCoding coding) {
+  const auto& row = ranges_detail::kRangeKinds[static_cast<int>(kind)];
+  const bool highDefinition = kind == eRangeKind::Field1080i || kind == eRangeKind::Frame720p;
+  KS_DATARANGE_VIDEO2 range = EmptyDataRange();
+
+  switch (coding) {
+    case eRangeCoding::Compressed:
+      range.DataRange.SubFormat = MEDIASUBTYPE_J2kCompressed;
+      break;
+    case eRangeCoding::Compressed2:
+      range.DataRange.SubFormat = MEDIASUBTYPE_J2kCompressed2;
+      break;
+    case eRangeCoding::Yuy2:
+      range.DataRange.SubFormat = MEDIASUBTYPE_YUY2;
+      break;
+    case eRangeCoding::Raw:
+      range.DataRange.SubFormat = MEDIASUBTYPE_RawFrames;
+      break;
+  }
+
+  KS_VIDEO_STREAM_CONFIG_CAPS& caps = range.ConfigCaps;
+  const bool videoInfo2Caps = kind == eRangeKind::Frame720p && coding != eRangeCoding::Compressed;
+  caps.guid = videoInfo2Caps ? FORMAT_VideoInfo2 : FORMAT_VideoInfo;
+  caps.VideoStandard = row.videoStandard;
+  caps.InputSize = {row.inputWidth, row.inputHeight};
+  caps.MinCroppingSize = {row.width, row.height};
+  caps.MaxCroppingSize = {row.width, row.height};
+  caps.CropGranularityX = caps.CropGranularityY = 2;
+  caps.CropAlignX = caps.CropAlignY = 2;
+  caps.MinOutputSize = {row.width, row.height};
+  caps.MaxOutputSize = {row.width, row.height};
+  caps.OutputGranularityX = caps.OutputGranularityY = 1;
+  caps.MinBitsPerSecond = row.minBitsPerSecond;
+  caps.MaxBitsPerSecond = row.maxBitsPerSecond;
+
+  KS_VIDEOINFOHEADER2& info = range.VideoInfoHeader;
+  info.dwBitRate = static_cast<DWORD>(row.maxBitsPerSecond);
+  if (kind == eRangeKind::Frame720p && coding == eRangeCoding::Compressed) info.dwBitRate = 884736000;
+  info.AvgTimePerFrame = row.avgTimePerFrame;
+  info.dwInterlaceFlags = row.interlaceFlags;
+  info.dwPictAspectRatioX = row.aspectX;
+  info.dwPictAspectRatioY = row.aspectY;
+  BITMAPINFOHEADER& bmi = info.bmiHeader;
+  bmi.biWidth = row.width;
+  bmi.biHeight = row.height;
+  bmi.biPlanes = row.planes;
+  bmi.biBitCount = 24;
+  bmi.biCompression = BI_RGB;
+  bmi.biSizeImage = row.imageSize;
+
+  // Uncompressed standard-definition ranges describe real YUY2 pictures; the high-definition ones keep the
+  // compressed kind's header.
+  const bool uncompressed = coding == eRangeCoding::Yuy2 || coding == eRangeCoding::Raw;
+  if (uncompressed && !highDefinition) {
+    bmi.biBitCount = 16;
+    bmi.biCompression = MAKEFOURCC('Y', 'U', 'Y', '2');
+    bmi.biSizeImage = static_cast<DWORD>(row.width * row.height * 2);
+    if (kind == eRangeKind::NtscFrame) {
+      range.bFixedSizeSamples = 1;
+      info.AvgTimePerFrame = 333333;
+      caps.VideoStandard = 0;
+    }
+  }
+  caps.MinFrameInterval = caps.MaxFrameInterval = info.AvgTimePerFrame;
+  return range;
+}
+
+// The render input pin's twelve ranges, in pin order.
+constexpr std::array<KS_DATARANGE_VIDEO2, 12> RenderInputRanges() {
+  using K = eRangeKind;
+  using C = eRangeCoding;
+  return {MakeDataRange(K::NtscField, C::Compressed),   MakeDataRange(K::PalField, C::Compressed),
+          MakeDataRange(K::Field1080i, C::Compressed),  MakeDataRange(K::Frame720p, C::Compressed),
+          MakeDataRange(K::NtscFrame, C::Compressed2),  MakeDataRange(K::PalFrame, C::Compressed2),
+          MakeDataRange(K::NtscField, C::Compressed2),  MakeDataRange(K::PalField, C::Compressed2),
+          MakeDataRange(K::Field1080i, C::Compressed2), MakeDataRange(K::Frame720p, C::Compressed2),
+          MakeDataRange(K::NtscFrame, C::Compressed),   MakeDataRange(K::PalFrame, C::Compressed)};
+}
+
+// The codec input pin's nineteen ranges, in pin order.
+constexpr std::array<KS_DATARANGE_VIDEO2, 19> CodecInputRanges() {
+  using K = eRangeKind;
+  using C = eRangeCoding;
+  return {MakeDataRange(K::NtscField, C::Yuy2),        MakeDataRange(K::PalField, C::Yuy2),
+          MakeDataRange(K::NtscFrame, C::Yuy2),        MakeDataRange(K::PalFrame, C::Yuy2),
+          MakeDataRange(K::NtscField, C::Compressed2), MakeDataRange(K::PalField, C::Compressed2),
+          MakeDataRange(K::NtscFrame, C::Compressed2), MakeDataRange(K::PalFrame, C::Compressed2),
+          MakeDataRange(K::NtscField, C::Compressed),  MakeDataRange(K::PalField, C::Compressed),
+          MakeDataRange(K::NtscFrame, C::Compressed),  MakeDataRange(K::PalFrame, C::Compressed),
+          MakeDataRange(K::Field1080i, C::Yuy2),       MakeDataRange(K::Field1080i, C::Compressed2),
+          MakeDataRange(K::Field1080i, C::Compressed), MakeDataRange(K::Frame720p, C::Yuy2),
+          MakeDataRange(K::Frame720p, C::Compressed2), MakeDataRange(K::Frame720p, C::Compressed),
+          MakeDataRange(K::NtscField, C::Raw)};
+}
