@@ -63,3 +63,15 @@ union LARGE_INTEGER {
 static_assert(sizeof(LARGE_INTEGER) == 8);
 
 using REFERENCE_TIME = LONGLONG;  // 100 ns units
+
+// 100 ns intervals since 1601-01-01, as two halves.
+struct FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+};
+using PFILETIME = FILETIME*;
+using LPFILETIME = FILETIME*;
+using LPDWORD = DWORD*;
+using PDWORD = DWORD*;
+using LPBYTE = BYTE*;
+using PLONG = LONG*;

@@ -1,0 +1,175 @@
+#include "Platform/Registry/HiveFile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "Platform/Com/WinError.h"
+#include "Platform/Files/SystemRoot.h"
+
+namespace ztc::registry {
+
+namespace {
+
+// Holds an exclusive flock on a lock file beside the hive for as long as it lives.
+class HiveLock {
+ public:
+  explicit HiveLock(const std::filesystem::path& lockPath) {
+    fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) return;
+    while (::flock(fd_, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        ::close(fd_);
+        fd_ = -1;
+        return;
+      }
+    }
+  }
+  ~HiveLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  }
+  HiveLock(const HiveLock&) = delete;
+  HiveLock& operator=(const HiveLock&) = delete;
+  bool Held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+bool WriteAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    ssize_t written = ::write(fd, text.data() + done, text.size() - done);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+void SyncFolder(const std::filesystem::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+// A stamp that no other write, in this process or another, produces.
+static std::string NewStamp() {
+  static const std::uint64_t seed = [] {
+    std::random_device device;
+    return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+  }();
+  static std::atomic<std::uint64_t> counter{0};
+  char text[64];
+  std::snprintf(text, sizeof text, "%016llx-%d-%llu", static_cast<unsigned long long>(seed), ::getpid(),
+                static_cast<unsigned long long>(counter++));
+  return text;
+}
+
+static std::string FirstLine(std::string_view text) {
+  return std::string(text.substr(0, text.find('\n')));
+}
+
+std::filesystem::path HiveFile::Path() const {
+  return ztc::SystemRoot() / "Registry" / (hiveName_ + ".reg");
+}
+
+LONG HiveFile::Refresh(const std::filesystem::path& path) {
+  Identity now;
+  now.path = path.string();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT) return ERROR_CANTREAD;
+    // No hive yet: an empty one.
+    if (!cached_ || !(identity_ == now)) {
+      cache_ = HiveTree();
+      identity_ = now;
+      cached_ = true;
+    }
+    return ERROR_SUCCESS;
+  }
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return ERROR_CANTREAD;
+    }
+    if (got == 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+    // The first block tells whether the cache still holds this file.
+    if (cached_ && text.size() == static_cast<std::size_t>(got) && text.find('\n') != std::string::npos) {
+      now.stamp = FirstLine(text);
+      if (identity_ == now) {
+        ::close(fd);
+        return ERROR_SUCCESS;
+      }
+    }
+  }
+  ::close(fd);
+  now.stamp = FirstLine(text);
+  cache_ = HiveTree::FromText(text);
+  identity_ = now;
+  cached_ = true;
+  return ERROR_SUCCESS;
+}
+
+LONG HiveFile::WriteBack(const std::filesystem::path& path) {
+  static std::atomic<unsigned> sequence{0};
+  const std::filesystem::path temporary =
+      path.string() + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(sequence++);
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return ERROR_CANTWRITE;
+  const std::string stamp = NewStamp();
+  const bool written = WriteAll(fd, cache_.ToText(hiveName_, stamp)) && ::fsync(fd) == 0;
+  ::close(fd);
+  if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    cached_ = false;  // the cache holds a change that did not reach the disk
+    return ERROR_CANTWRITE;
+  }
+  SyncFolder(path.parent_path());
+  identity_ = Identity{path.string(), "; ztc740 registry hive " + hiveName_ + ", write " + stamp};
+  return ERROR_SUCCESS;
+}
+
+LONG HiveFile::Read(const std::function<LONG(const HiveTree&)>& reader) {
+  std::lock_guard lock(mutex_);
+  if (LONG status = Refresh(Path()); status != ERROR_SUCCESS) return status;
+  return reader(cache_);
+}
+
+LONG HiveFile::Modify(const std::function<LONG(HiveTree&, bool& changed)>& change) {
+  std::lock_guard lock(mutex_);
+  const std::filesystem::path path = Path();
+  std::error_code error;
+  std::filesystem::create_directories(path.parent_path(), error);
+  HiveLock fileLock(path.string() + ".lock");
+  if (!fileLock.Held()) return ERROR_CANTWRITE;
+  if (LONG status = Refresh(path); status != ERROR_SUCCESS) return status;
+  bool changed = false;
+  LONG status = change(cache_, changed);
+  if (status != ERROR_SUCCESS || !changed) {
+    if (changed) cached_ = false;  // a failed change may have left the cache half changed
+    return status;
+  }
+  return WriteBack(path);
+}
+
+}  // namespace ztc::registry
