@@ -22,12 +22,24 @@ using REFGUID = const GUID&;
 using REFIID = const IID&;
 using REFCLSID = const CLSID&;
 
-inline bool operator==(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
-inline bool operator!=(const GUID& a, const GUID& b) { return !(a == b); }
-inline bool operator<(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) < 0; }
-inline bool IsEqualGUID(const GUID& a, const GUID& b) { return a == b; }
-inline bool IsEqualIID(const IID& a, const IID& b) { return a == b; }
-inline bool IsEqualCLSID(const CLSID& a, const CLSID& b) { return a == b; }
+inline bool operator==(const GUID& a, const GUID& b) {
+  return std::memcmp(&a, &b, sizeof(GUID)) == 0;
+}
+inline bool operator!=(const GUID& a, const GUID& b) {
+  return !(a == b);
+}
+inline bool operator<(const GUID& a, const GUID& b) {
+  return std::memcmp(&a, &b, sizeof(GUID)) < 0;
+}
+inline bool IsEqualGUID(const GUID& a, const GUID& b) {
+  return a == b;
+}
+inline bool IsEqualIID(const IID& a, const IID& b) {
+  return a == b;
+}
+inline bool IsEqualCLSID(const CLSID& a, const CLSID& b) {
+  return a == b;
+}
 
 inline constexpr GUID GUID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 

@@ -10,8 +10,9 @@ TEST(Guid, FormatsAndParsesRegistryForm) {
 }
 
 TEST(Guid, RefusesMalformedText) {
-  for (const char* text : {"", "{}", "{FDF9B861-C2B6-4014-A676-F01AB361BE3}", "{FDF9B861+C2B6-4014-A676-F01AB361BE32}",
-                           "{FDF9B861-C2B6-4014-A676-F01AB361BEZ2}", "{FDF9B861-C2B6-4014-A676-F01AB361BE32"}) {
+  for (const char* text :
+       {"", "{}", "{FDF9B861-C2B6-4014-A676-F01AB361BE3}", "{FDF9B861+C2B6-4014-A676-F01AB361BE32}",
+        "{FDF9B861-C2B6-4014-A676-F01AB361BEZ2}", "{FDF9B861-C2B6-4014-A676-F01AB361BE32"}) {
     EXPECT_FALSE(com::GuidFromString(text).has_value()) << text;
   }
 }
