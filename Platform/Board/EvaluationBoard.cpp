@@ -1,0 +1,245 @@
+#include "Platform/Board/EvaluationBoard.h"
+
+#include "Platform/Board/BoardRegistry.h"
+
+namespace board {
+
+namespace {
+
+std::unique_ptr<I2cDevice> MakeDevice(std::uint8_t address, const char* name, const BoardConfig& config) {
+  auto device = std::make_unique<I2cDevice>(address, name);
+  if (config.silentI2cDevices.count(address)) device->SetAcknowledges(false);
+  return device;
+}
+
+constexpr std::uint8_t kHdInputDevice = 0x98;
+constexpr std::uint8_t kHdOutputDevice = 0x72;
+constexpr std::uint8_t kHdInputIdentity = 0x13;  // register 0 of the HD input device
+
+constexpr std::uint32_t kMuxHdInput = 8;
+
+std::uint32_t ByteMask(std::uint32_t offset, unsigned width) {
+  const std::uint32_t bytes = width >= 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1;
+  return bytes << (8 * (offset & 3));
+}
+
+}  // namespace
+
+// A chip's video input: whatever the multiplexer and the video chips put on it at the moment of each call.
+class EvaluationBoard::ChipVideoInput : public IVideoSource {
+ public:
+  explicit ChipVideoInput(EvaluationBoard& board) : board_(board) {}
+  VideoStandard Standard() const override { return board_.ActiveVideoSource()->Standard(); }
+  std::chrono::steady_clock::time_point Epoch() const override { return board_.ActiveVideoSource()->Epoch(); }
+  void Picture(std::uint64_t n, VideoPicture& out) const override {
+    board_.ActiveVideoSource()->Picture(n, out);
+  }
+
+ private:
+  EvaluationBoard& board_;
+};
+
+class EvaluationBoard::ChipVideoOutput : public IVideoSink {
+ public:
+  explicit ChipVideoOutput(EvaluationBoard& board) : board_(board) {}
+  void Deliver(int chip, int videoMode, const VideoPicture& picture) override {
+    board_.DeliverOutput(chip, videoMode, picture);
+  }
+
+ private:
+  EvaluationBoard& board_;
+};
+
+EvaluationBoard::EvaluationBoard(const BoardConfig& config, const ChipFactory& chipFactory)
+    : config_(config), hd_(config.variant == BoardVariant::HdModule) {
+  for (int i = 0; i < 2; ++i) {
+    if (config_.chips[i].fitted && chipFactory) chips_[i] = chipFactory(i, config_.chips[i]);
+  }
+  if (config_.variant == BoardVariant::HdVariant) {
+    auto input = MakeDevice(kHdInputDevice, "HD input device", config_);
+    input->Poke(0, kHdInputIdentity);
+    i2c_.AddDevice(std::move(input));
+    i2c_.AddDevice(MakeDevice(kHdOutputDevice, "HD output device", config_));
+  } else {
+    i2c_.AddDevice(MakeDevice(config_.decoderAddress, "video decoder", config_));
+    i2c_.AddDevice(MakeDevice(config_.encoderAddress, "video encoder", config_));
+  }
+  localBus_ = std::make_unique<LocalBus>(std::array<IChipLink*, 2>{chips_[0].get(), chips_[1].get()}, i2c_,
+                                         hd_, config_.muxReadsBack);
+  bridge_ = std::make_unique<Bridge>(
+      *localBus_,
+      [this] {
+        for (const auto& chip : chips_) {
+          if (chip && chip->InterruptPending()) return true;
+        }
+        return false;
+      },
+      [this] { UpdateInterruptLine(); });
+  for (int i = 0; i < 2; ++i) bridge_->Channel(i).SetStalled(config_.dmaStalls[i]);
+  const auto epoch = std::chrono::steady_clock::now();
+  for (auto standard :
+       {VideoStandard::Ntsc, VideoStandard::Pal, VideoStandard::Hd1080i, VideoStandard::Hd720p})
+    defaultSources_[static_cast<int>(standard)] = std::make_shared<TestPatternSource>(standard, epoch);
+  sink_ = defaultSink_;
+  for (const auto& chip : chips_) {
+    if (!chip) continue;
+    chip->SetChangeListener([this] { OnChipChanged(); });
+    chip->SetVideoInput(std::make_shared<ChipVideoInput>(*this));
+    chip->SetVideoOutput(std::make_shared<ChipVideoOutput>(*this));
+  }
+  RegisterBoard(this);
+}
+
+EvaluationBoard::~EvaluationBoard() {
+  UnregisterBoard(this);
+  for (const auto& chip : chips_) {
+    if (!chip) continue;
+    chip->SetChangeListener(nullptr);
+    chip->SetVideoInput(nullptr);
+    chip->SetVideoOutput(nullptr);
+  }
+  bridge_.reset();  // stops the DMA workers before the chips go
+}
+
+std::uint32_t EvaluationBoard::WindowSize(std::size_t window) const {
+  if (window == kBridgeWindow) return Bridge::kWindowSize;
+  if (window == kBoardWindow) return LocalBus::kWindowSize;
+  return 0;
+}
+
+std::uint32_t EvaluationBoard::ReadRegister(std::size_t window, std::uint32_t offset, unsigned width) {
+  const std::uint32_t aligned = offset & ~3u;
+  std::uint32_t dword = 0;
+  if (window == kBridgeWindow) {
+    dword = bridge_->ReadDword(aligned);
+  } else if (window == kBoardWindow) {
+    dword = aligned < LocalBus::kWindowSize ? localBus_->Read(aligned) : 0;
+  }
+  const std::uint32_t shifted = dword >> (8 * (offset & 3));
+  return width >= 4 ? shifted : shifted & ((1u << (8 * width)) - 1);
+}
+
+void EvaluationBoard::WriteRegister(std::size_t window, std::uint32_t offset, std::uint32_t value,
+                                    unsigned width) {
+  const std::uint32_t aligned = offset & ~3u;
+  const std::uint32_t shifted = value << (8 * (offset & 3));
+  if (window == kBridgeWindow) {
+    bridge_->WriteDword(aligned, shifted, ByteMask(offset, width));
+  } else if (window == kBoardWindow && aligned < LocalBus::kWindowSize) {
+    // The local bus carries whole words; a narrow write reaches the register as that word.
+    localBus_->Write(aligned, width >= 4 ? value : shifted);
+    for (int i = 0; i < 2; ++i) bridge_->Channel(i).NotifyLocalReady();
+  }
+  UpdateInterruptLine();
+}
+
+void EvaluationBoard::Attach(hw::IBusMemory* memory, hw::IInterruptLine* line) {
+  bridge_->AttachBusMemory(memory);
+  {
+    std::lock_guard lock(lineMutex_);
+    line_ = line;
+    lineAsserted_ = false;
+  }
+  UpdateInterruptLine();
+}
+
+void EvaluationBoard::Detach() {
+  bridge_->AttachBusMemory(nullptr);
+  // Wait out a delivery in progress so that the line is not called after this returns.
+  std::unique_lock lock(lineMutex_);
+  lineIdle_.wait(lock, [&] { return !lineUpdating_; });
+  line_ = nullptr;
+  lineAsserted_ = false;
+}
+
+bool EvaluationBoard::InterruptAsserted() {
+  return bridge_->InterruptAsserted();
+}
+
+std::uint64_t EvaluationBoard::CompletedChains(int channel) {
+  return bridge_->Channel(channel).CompletedChains();
+}
+
+void EvaluationBoard::SetDmaStall(int channel, bool stalled) {
+  bridge_->Channel(channel).SetStalled(stalled);
+}
+
+void EvaluationBoard::SetI2cAcknowledge(std::uint8_t address, bool acknowledges) {
+  if (I2cDevice* device = i2c_.Device(address)) device->SetAcknowledges(acknowledges);
+}
+
+void EvaluationBoard::SetVideoSource(VideoInput input, std::shared_ptr<IVideoSource> source) {
+  std::lock_guard lock(videoMutex_);
+  (input == VideoInput::Hd ? hdSource_ : sdSource_) = std::move(source);
+}
+
+void EvaluationBoard::SetVideoSink(std::shared_ptr<IVideoSink> sink) {
+  std::lock_guard lock(videoMutex_);
+  sink_ = sink ? std::move(sink) : defaultSink_;
+}
+
+std::shared_ptr<IVideoSource> EvaluationBoard::ActiveVideoSource() {
+  const bool hd = (localBus_->Multiplexer() & 0xF) == kMuxHdInput;
+  // The standard the video chips digitize: the SD decoder's register 0 (high nibble 8 = PAL), or the HD
+  // variant's input window (width 1280 = 720p; 287 lines = PAL).
+  VideoStandard standard = hd ? VideoStandard::Hd1080i : VideoStandard::Ntsc;
+  if (I2cDevice* input = i2c_.Device(kHdInputDevice)) {
+    if (hd && input->Peek(0x2A) == 0x05) standard = VideoStandard::Hd720p;
+    if (!hd && input->Peek(0x2C) == 0x01) standard = VideoStandard::Pal;
+  } else if (I2cDevice* decoder = i2c_.Device(config_.decoderAddress); decoder && !hd) {
+    if (decoder->Peek(0x00) >> 4 == 0x8) standard = VideoStandard::Pal;  // the alternative decoder: NTSC
+  }
+  std::lock_guard lock(videoMutex_);
+  const std::shared_ptr<IVideoSource>& chosen = hd ? hdSource_ : sdSource_;
+  return chosen ? chosen : defaultSources_[static_cast<int>(standard)];
+}
+
+void EvaluationBoard::DeliverOutput(int chip, int videoMode, const VideoPicture& picture) {
+  std::shared_ptr<IVideoSink> sink;
+  {
+    std::lock_guard lock(videoMutex_);
+    sink = sink_;
+  }
+  sink->Deliver(chip, videoMode, picture);
+  OnOutputFrame(chip);
+}
+
+void EvaluationBoard::OnOutputFrame(int chip) {
+  constexpr std::uint32_t kSyncInterrupt = 0x800;
+  if (hd_.Enabled() && Chip(chip)) Chip(chip)->RaiseInterruptFlags(kSyncInterrupt);
+}
+
+void EvaluationBoard::OnChipChanged() {
+  for (int i = 0; i < 2; ++i) bridge_->Channel(i).NotifyLocalReady();
+  UpdateInterruptLine();
+}
+
+// Delivers the INTA level to the line. A caller that finds a delivery in progress (another thread, or the
+// line's own handler reading and writing registers from inside SetAsserted) leaves it to that delivery, which
+// looks at the level again before it finishes.
+void EvaluationBoard::UpdateInterruptLine() {
+  std::unique_lock lock(lineMutex_);
+  if (lineUpdating_) {
+    lineRecheck_ = true;
+    return;
+  }
+  lineUpdating_ = true;
+  do {
+    lineRecheck_ = false;
+    if (!line_) break;
+    lock.unlock();
+    const bool level = bridge_->InterruptAsserted();
+    lock.lock();
+    if (line_ && level != lineAsserted_) {
+      lineAsserted_ = level;
+      hw::IInterruptLine* line = line_;
+      lock.unlock();
+      line->SetAsserted(level);
+      lock.lock();
+    }
+  } while (lineRecheck_);
+  lineUpdating_ = false;
+  lineIdle_.notify_all();
+}
+
+}  // namespace board
