@@ -8,10 +8,10 @@ constexpr std::uint8_t kBars[8][3] = {{235, 128, 128}, {210, 16, 146}, {170, 166
                                       {106, 202, 222}, {81, 90, 240},  {41, 240, 110}, {16, 128, 128}};
 }  // namespace
 
-TestPatternSource::TestPatternSource(VideoStandard standard, std::chrono::steady_clock::time_point epoch)
+BarPatternSource::BarPatternSource(VideoStandard standard, std::chrono::steady_clock::time_point epoch)
     : standard_(standard), epoch_(epoch) {}
 
-void TestPatternSource::Picture(std::uint64_t n, VideoPicture& out) const {
+void BarPatternSource::Picture(std::uint64_t n, VideoPicture& out) const {
   const VideoTiming timing = TimingOf(standard_);
   out.Resize(timing.width, timing.interlaced ? timing.height / 2 : timing.height);
   out.frameNumber = static_cast<std::uint32_t>(timing.interlaced ? n / 2 : n);

@@ -13,9 +13,9 @@
 
 namespace board {
 
-class TestPatternSource : public IVideoSource {
+class BarPatternSource : public IVideoSource {
  public:
-  explicit TestPatternSource(VideoStandard standard,
+  explicit BarPatternSource(VideoStandard standard,
                              std::chrono::steady_clock::time_point epoch = std::chrono::steady_clock::now());
 
   VideoStandard Standard() const override { return standard_; }

@@ -41,7 +41,7 @@ TEST(VideoConnectorsTest, ChipInputsFollowTheMultiplexerAndTheProgrammedStandard
 
 TEST(VideoConnectorsTest, ASourceSetByATestReplacesThePatternAndOutputsReachTheSink) {
   StubBoard board(BoardConfig::ForVariant(BoardVariant::HdModule));
-  auto source = std::make_shared<TestPatternSource>(VideoStandard::Hd720p);
+  auto source = std::make_shared<BarPatternSource>(VideoStandard::Hd720p);
   board.board.SetVideoSource(EvaluationBoard::VideoInput::Sd, source);
   EXPECT_EQ(board.board.ActiveVideoSource(), source);
   board.Bar1(0x60C, 8);
