@@ -32,6 +32,7 @@ class NetFrameReassembler {
   // buffer; false, without a call, when no frame has completed yet.
   bool WithReadyFrame(const std::function<void(std::span<BYTE> frame)>& use);
 
+  // Bookkeeping of the receive thread (read it on that thread).
   std::uint64_t LostPackets() const { return lost_; }
   std::uint64_t FramesCompleted() const { return completed_; }
   std::uint64_t FramesDropped() const { return dropped_; }
