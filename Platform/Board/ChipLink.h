@@ -37,6 +37,9 @@ class IChipLink {
   // holding any of its locks, since the listener reads chip state back.
   virtual void SetChangeListener(std::function<void()> listener) = 0;
 
+  // Power-on reset (the board's chip reset line): firmware halted, registers, FIFOs and memory cleared.
+  virtual void Reset() = 0;
+
   // Pixel interface: what the multiplexer connects to the chip's video input, and where its output goes.
   virtual void SetVideoInput(std::shared_ptr<IVideoSource> source) = 0;
   virtual void SetVideoOutput(std::shared_ptr<IVideoSink> sink) = 0;

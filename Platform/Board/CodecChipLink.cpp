@@ -41,6 +41,9 @@ void CodecChipLink::RaiseInterruptFlags(std::uint32_t mask) {
 void CodecChipLink::SetChangeListener(std::function<void()> listener) {
   chip_->SetChangeListener(std::move(listener));
 }
+void CodecChipLink::Reset() {
+  chip_->Reset();
+}
 void CodecChipLink::SetVideoInput(std::shared_ptr<IVideoSource> source) {
   chip_->SetVideoInput(std::move(source));
 }

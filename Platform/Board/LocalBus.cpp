@@ -45,12 +45,20 @@ void LocalBus::Write(std::uint32_t offset, std::uint32_t value) {
     hd_.Write(offset, value);
     return;
   }
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   switch (offset) {
-    case kBoardControl:
+    case kBoardControl: {
+      const bool reset = (boardControl_ & kChipResetLine) && !(value & kChipResetLine);
       boardControl_ = value;
       boardControlWrites_.push_back(value);
+      lock.unlock();
+      if (reset) {
+        for (IChipLink* chip : chips_) {
+          if (chip) chip->Reset();
+        }
+      }
       break;
+    }
     case kRouting[0]:
       routing_[0] = value;
       break;

@@ -4,8 +4,9 @@
 //   0x200-0x20C I2C controller
 //   0x600 board control register, 0x604 / 0x608 DMA channel 0 / 1 routing, 0x60C video multiplexer
 //   0x700-0x70C HD module
-// Other offsets read 0 and ignore writes. The routing registers also steer the bridge's DMA channels:
-// bit 2 enables, bit 1 selects the chip and bit 0 its port slot.
+// Board control bit 8 is the codec chips' reset line (low = reset): a falling edge resets both chips. The
+// other control lines are latched and logged. Other offsets read 0 and ignore writes. The routing registers
+// also steer the bridge's DMA channels: bit 2 enables, bit 1 selects the chip and bit 0 its port slot.
 
 #include <array>
 #include <cstdint>
@@ -28,6 +29,7 @@ class LocalBus : public IDmaLocalBus {
   static constexpr std::uint32_t kRouting[2] = {0x604, 0x608};
   static constexpr std::uint32_t kMultiplexer = 0x60C;
   static constexpr std::uint32_t kRouteEnable = 1u << 2;
+  static constexpr std::uint32_t kChipResetLine = 1u << 8;
 
   // chips[i] is nullptr when chip i is not fitted. muxReadsBack false models a broken multiplexer latch.
   LocalBus(std::array<IChipLink*, 2> chips, I2cController& i2c, HdModule& hd, bool muxReadsBack);
@@ -57,7 +59,7 @@ class LocalBus : public IDmaLocalBus {
   HdModule& hd_;
   const bool muxReadsBack_;
   mutable std::mutex mutex_;  // guards the registers below
-  std::uint32_t boardControl_ = 0;
+  std::uint32_t boardControl_ = kChipResetLine;
   std::array<std::uint32_t, 2> routing_ = {0xFFFFFFFBu, 0xFFFFFFFBu};
   std::uint32_t multiplexer_ = 0;
   std::vector<std::uint32_t> boardControlWrites_;

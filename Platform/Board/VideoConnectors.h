@@ -16,7 +16,7 @@ namespace board {
 class BarPatternSource : public IVideoSource {
  public:
   explicit BarPatternSource(VideoStandard standard,
-                             std::chrono::steady_clock::time_point epoch = std::chrono::steady_clock::now());
+                            std::chrono::steady_clock::time_point epoch = std::chrono::steady_clock::now());
 
   VideoStandard Standard() const override { return standard_; }
   std::chrono::steady_clock::time_point Epoch() const override { return epoch_; }

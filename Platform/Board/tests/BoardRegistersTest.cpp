@@ -41,12 +41,29 @@ TEST(BoardRegistersTest, OnlyFittedChipsAnswerAndAnAbsentChipReadsZero) {
 
 TEST(BoardRegistersTest, BoardControlIsPlainReadWriteAndLogged) {
   StubBoard board(BoardConfig::ForVariant(BoardVariant::TwoChipSd));
-  board.Bar1(kBoardControl, 0xABCD1000);  // hold
-  board.Bar1(kBoardControl, 0xABCD1800);  // bit 11 probe
+  EXPECT_EQ(board.Bar1(kBoardControl), 0x100u);  // chip reset line high after power-on
+  board.Bar1(kBoardControl, 0xABCD1000);         // hold
+  board.Bar1(kBoardControl, 0xABCD1800);         // bit 11 probe
   EXPECT_EQ(board.Bar1(kBoardControl), 0xABCD1800u);
   board.Bar1(kBoardControl, 0xABCD0000);
   EXPECT_EQ(board.board.Registers().BoardControlWrites(),
             (std::vector<std::uint32_t>{0xABCD1000, 0xABCD1800, 0xABCD0000}));
+  EXPECT_EQ(board.chips[0]->resets, 1);  // the first write took bit 8 low
+}
+
+TEST(BoardRegistersTest, PulsingLine8ResetsBothChipsAndOtherLinesDoNot) {
+  StubBoard board(BoardConfig::ForVariant(BoardVariant::TwoChipSd));
+  board.Bar1(0x020, 10);
+  board.Bar1(kBoardControl, 0x3FC);
+  board.Bar1(kBoardControl, 0x100);  // PulseLowGroup: bits 2-7 and 9 low, then high
+  board.Bar1(kBoardControl, 0x3FC);
+  EXPECT_EQ(board.chips[0]->resets, 0);
+  EXPECT_EQ(board.Bar1(0x020), 10u);
+  board.Bar1(kBoardControl, 0x2FC);  // PulseLine8
+  board.Bar1(kBoardControl, 0x3FC);
+  EXPECT_EQ(board.chips[0]->resets, 1);
+  EXPECT_EQ(board.chips[1]->resets, 1);
+  EXPECT_EQ(board.Bar1(0x020), 0u);
 }
 
 TEST(BoardRegistersTest, MultiplexerReadsBackUnlessItsLatchIsBroken) {

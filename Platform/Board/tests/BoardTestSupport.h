@@ -139,6 +139,12 @@ class StubChip : public IChipLink {
     std::lock_guard lock(listenerMutex_);
     listener_ = std::move(listener);
   }
+  void Reset() override {
+    std::lock_guard lock(mutex_);
+    ++resets;
+    registers_.clear();
+  }
+  int resets = 0;
   void SetVideoInput(std::shared_ptr<IVideoSource> source) override {
     std::lock_guard lock(mutex_);
     input = std::move(source);
