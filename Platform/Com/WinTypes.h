@@ -75,3 +75,10 @@ using LPDWORD = DWORD*;
 using PDWORD = DWORD*;
 using LPBYTE = BYTE*;
 using PLONG = LONG*;
+
+// Window and module handles (opaque here).
+struct HWND__;
+using HWND = HWND__*;
+struct HINSTANCE__;
+using HINSTANCE = HINSTANCE__*;
+using HMODULE = HINSTANCE;

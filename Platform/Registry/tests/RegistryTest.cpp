@@ -144,7 +144,7 @@ TEST(Registry, QueryReportsWhatWin32Reports) {
   // Every type round-trips through the hive file with its bytes.
   const BYTE binary[] = {0, 1, 0xFF, '\n', '"', '\\'};
   ASSERT_EQ(RegSetValueEx(key, "Bin", 0, REG_BINARY, binary, sizeof binary), ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueEx(key, "Expand", 0, REG_EXPAND_SZ, Bytes("%PATH%\\x"), 10), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueEx(key, "Expand", 0, REG_EXPAND_SZ, Bytes("%PATH%\\x"), 9), ERROR_SUCCESS);
   ASSERT_EQ(RegSetValueEx(key, "ShortWord", 0, REG_DWORD, binary, 2), ERROR_SUCCESS);
   RegCloseKey(key);
   ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "system\\currentcontrolset\\services\\tressil\\parameters", 0,
@@ -158,7 +158,7 @@ TEST(Registry, QueryReportsWhatWin32Reports) {
   size = sizeof back;
   EXPECT_EQ(RegQueryValueEx(key, "Expand", nullptr, &type, back, &size), ERROR_SUCCESS);
   EXPECT_EQ(type, REG_EXPAND_SZ);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(back), size), std::string("%PATH%\\x", 10));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(back), size), std::string("%PATH%\\x", 9));
   size = sizeof back;
   EXPECT_EQ(RegQueryValueEx(key, "ShortWord", nullptr, &type, back, &size), ERROR_SUCCESS);
   EXPECT_EQ(type, REG_DWORD);
