@@ -40,6 +40,9 @@ class EvaluationBoard : public hw::IPciDevice {
   std::uint32_t WindowSize(std::size_t window) const override;
   std::uint32_t ReadRegister(std::size_t window, std::uint32_t offset, unsigned width) override;
   void WriteRegister(std::size_t window, std::uint32_t offset, std::uint32_t value, unsigned width) override;
+  // The line gets SetAsserted calls from register accesses and from board threads (DMA done, chip
+  // interrupts); a call may come re-entrantly from the line's own handler. Detach waits for a call in
+  // progress to return, so it must not be called with a lock held that SetAsserted takes.
   void Attach(hw::IBusMemory* memory, hw::IInterruptLine* line) override;
   void Detach() override;
 
