@@ -4,6 +4,11 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+// Fontconfig keeps its configuration until the process ends; that is not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+
 namespace ztc::ui::testing {
 
 QApplication& UiApplication() {
