@@ -1,12 +1,13 @@
 #pragma once
 // The base of COM objects that can be aggregated: one reference count, a non-delegating inner unknown,
 // and every interface's IUnknown methods delegating to the owner (the outer object when aggregated, the
-// inner unknown otherwise).
+// inner unknown otherwise). The media graph layer has its own base of this kind (CUnknown); this one serves
+// COM classes outside it.
 //
 //   class Counter : public com::AggregatableUnknown, public ICounter {
 //    public:
 //     explicit Counter(IUnknown* outer) : AggregatableUnknown(outer) {}
-//     DECLARE_IUNKNOWN
+//     ZTC_DELEGATING_IUNKNOWN
 //     HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override {
 //       if (riid == IID_ICounter) return GetInterface(static_cast<ICounter*>(this), ppv);
 //       return AggregatableUnknown::NonDelegatingQueryInterface(riid, ppv);
@@ -19,6 +20,8 @@
 
 #include "Platform/Com/Unknown.h"
 
+namespace com {
+
 struct INonDelegatingUnknown {
   virtual HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) = 0;
   virtual ULONG NonDelegatingAddRef() = 0;
@@ -27,8 +30,6 @@ struct INonDelegatingUnknown {
  protected:
   ~INonDelegatingUnknown() = default;
 };
-
-namespace com {
 
 class AggregatableUnknown : public INonDelegatingUnknown {
  public:
@@ -100,8 +101,7 @@ HRESULT CreateAggregatable(IUnknown* outer, REFIID riid, void** ppv) {
 }  // namespace com
 
 // IUnknown of every interface of an AggregatableUnknown object: to the owner.
-#ifndef DECLARE_IUNKNOWN
-#define DECLARE_IUNKNOWN                                     \
+#define ZTC_DELEGATING_IUNKNOWN                              \
   HRESULT QueryInterface(REFIID riid, void** ppv) override { \
     return GetOwner()->QueryInterface(riid, ppv);            \
   }                                                          \
@@ -111,4 +111,3 @@ HRESULT CreateAggregatable(IUnknown* outer, REFIID riid, void** ppv) {
   ULONG Release() override {                                 \
     return GetOwner()->Release();                            \
   }
-#endif

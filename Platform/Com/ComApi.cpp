@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platform/Com/OleString.h"
+#include "Platform/Files/Paths.h"
 #include "Platform/Registry/Registry.h"
 
 namespace {
@@ -112,7 +113,8 @@ HRESULT ServerPath(REFCLSID clsid, std::string& path) {
   if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return REGDB_E_CLASSNOTREG;
   text.resize(std::strlen(text.c_str()));
   if (text.empty()) return REGDB_E_CLASSNOTREG;
-  path = text;
+  // Registrations written by this platform hold native paths; a Windows form is mapped under the root.
+  path = ztc::files::NativePath(text).string();
   return S_OK;
 }
 

@@ -16,14 +16,15 @@
 namespace ztc::registry {
 namespace {
 
+// Never destroyed: threads of plug-ins may still reach the registry while the process exits.
 HiveFile& MachineHive() {
-  static HiveFile hive("HKEY_LOCAL_MACHINE");
-  return hive;
+  static HiveFile* hive = new HiveFile("HKEY_LOCAL_MACHINE");
+  return *hive;
 }
 
 HiveFile& UserHive() {
-  static HiveFile hive("HKEY_CURRENT_USER");
-  return hive;
+  static HiveFile* hive = new HiveFile("HKEY_CURRENT_USER");
+  return *hive;
 }
 
 // An open key: which hive, the path of segments in it, and the rights it was opened with.
@@ -63,8 +64,8 @@ class HandleTable {
 };
 
 HandleTable& Handles() {
-  static HandleTable table;
-  return table;
+  static HandleTable* table = new HandleTable;
+  return *table;
 }
 
 // Resolves a handle, predefined or opened, to its hive and path.

@@ -15,7 +15,7 @@ class TestCounter : public com::AggregatableUnknown, public ICounter {
   explicit TestCounter(IUnknown* outer) : AggregatableUnknown(outer) { ++liveObjects; }
   ~TestCounter() override { --liveObjects; }
 
-  DECLARE_IUNKNOWN
+  ZTC_DELEGATING_IUNKNOWN
 
   HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override {
     if (riid == IID_ICounter) return GetInterface(static_cast<ICounter*>(this), ppv);
