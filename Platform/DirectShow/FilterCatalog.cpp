@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <mutex>
 
+#include "Platform/Com/ComApi.h"
 #include "Platform/DirectShow/CUnknown.h"
+#include "Platform/DirectShow/ClassFactoryTemplates.h"
 #include "Platform/DirectShow/FilterSetup.h"
 
 namespace dshow {
@@ -70,6 +72,12 @@ std::vector<RegisteredFilter> FilterCatalog::FiltersByMerit() const {
     std::lock_guard lock(m_lock);
     for (const auto& entry : m_entries) filters.push_back(entry.filter);
   }
+  // Then what plug-ins registered in the registry (a class registered both ways counts once).
+  for (auto& registered : ReadRegisteredFilters()) {
+    bool known = std::any_of(filters.begin(), filters.end(),
+                             [&](const auto& f) { return f.clsid == registered.clsid; });
+    if (!known) filters.push_back(std::move(registered));
+  }
   std::stable_sort(filters.begin(), filters.end(),
                    [](const RegisteredFilter& a, const RegisteredFilter& b) { return a.merit > b.merit; });
   return filters;
@@ -84,8 +92,9 @@ HRESULT FilterCatalog::CreateInstance(REFCLSID clsid, IBaseFilter** filter) cons
     for (const auto& entry : m_entries)
       if (entry.filter.clsid == clsid) create = entry.create;
   }
-  if (!create) return REGDB_E_CLASSNOTREG;
-  return create(filter);
+  if (create) return create(filter);
+  return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                          reinterpret_cast<void**>(filter));
 }
 
 }  // namespace dshow

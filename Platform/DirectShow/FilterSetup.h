@@ -58,8 +58,8 @@ struct RegisteredFilter {
 
 RegisteredFilter FromSetup(const AMOVIESETUP_FILTER& setup);
 
-// Filters registered in this process: the catalog the graph searches, and a creation function for each.
-// (Registration data written to the registry by plug-ins is read by the same catalog.)
+// The filters that intelligent connection may insert: those registered in this process with a creation
+// function, and those that plug-ins registered in the registry (created with CoCreateInstance).
 class FilterCatalog {
  public:
   using Create = std::function<HRESULT(IBaseFilter** filter)>;
@@ -69,7 +69,7 @@ class FilterCatalog {
   void Register(const RegisteredFilter& filter, Create create);
   void Register(const AMOVIESETUP_FILTER& setup, LPFNNewCOMObject create);
   void Unregister(REFCLSID clsid);
-  // Every registered filter, highest merit first (registration order among equals).
+  // Every registered filter, highest merit first (this process's before the registry's among equals).
   std::vector<RegisteredFilter> FiltersByMerit() const;
   // A new instance of a registered class, with one reference for the caller.
   HRESULT CreateInstance(REFCLSID clsid, IBaseFilter** filter) const;

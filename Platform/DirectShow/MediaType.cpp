@@ -1,6 +1,7 @@
 #include "Platform/DirectShow/MediaType.h"
 
-#include <cstdlib>
+#include "Platform/Com/ComApi.h"
+
 #include <cstring>
 
 namespace dshow {

@@ -29,7 +29,7 @@ HRESULT CopyMediaType(AM_MEDIA_TYPE* target, const AM_MEDIA_TYPE* source);
 AM_MEDIA_TYPE* CreateMediaType(const AM_MEDIA_TYPE* source);
 
 namespace dshow {
-// Task memory for format blocks and records that cross component boundaries.
+// Task memory (CoTaskMemAlloc) for format blocks and records that cross component boundaries.
 void* TaskMemAlloc(size_t bytes);
 void TaskMemFree(void* block);
 }  // namespace dshow

@@ -1,0 +1,17 @@
+#pragma once
+// The classes of the media graph layer that CoCreateInstance finds in every process that loads it: the
+// filter graph manager and the video mixing renderers 7 and 9.
+
+#include "Platform/Com/ClassFactory.h"
+#include "Platform/DirectShow/FilterSetup.h"
+
+namespace dshow {
+
+// A creation function for CoRegisterClassObject over a CUnknown creation function.
+template <LPFNNewCOMObject Create>
+HRESULT CreateBuiltIn(IUnknown* outer, REFIID iid, void** object);
+
+// Registered when the library loads; also callable again (after a test revoked them).
+void RegisterBuiltInClasses();
+
+}  // namespace dshow
