@@ -4,8 +4,16 @@
 
 #include <atomic>
 
-#include "Platform/Com/Aggregation.h"
 #include "Platform/Com/Unknown.h"
+
+struct INonDelegatingUnknown {
+  virtual HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) = 0;
+  virtual ULONG NonDelegatingAddRef() = 0;
+  virtual ULONG NonDelegatingRelease() = 0;
+
+ protected:
+  ~INonDelegatingUnknown() = default;
+};
 
 class CUnknown : public INonDelegatingUnknown {
  public:
@@ -51,5 +59,14 @@ class CUnknown : public INonDelegatingUnknown {
 // Hands out `unknown` (already cast to the interface asked for) with one reference.
 HRESULT GetInterface(LPUNKNOWN unknown, void** object);
 
-// DECLARE_IUNKNOWN (Platform/Com/Aggregation.h) gives an interface part the three IUnknown methods that
-// forward to GetOwner().
+// The three IUnknown methods of an interface part, forwarded to the owner.
+#define DECLARE_IUNKNOWN                                       \
+  HRESULT QueryInterface(REFIID iid, void** object) override { \
+    return GetOwner()->QueryInterface(iid, object);            \
+  }                                                            \
+  ULONG AddRef() override {                                    \
+    return GetOwner()->AddRef();                               \
+  }                                                            \
+  ULONG Release() override {                                   \
+    return GetOwner()->Release();                              \
+  }
