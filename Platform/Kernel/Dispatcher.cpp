@@ -1,0 +1,241 @@
+#include "Platform/Kernel/Dispatcher.h"
+
+#include <chrono>
+#include <thread>
+
+#include "Platform/Kernel/KernelInternal.h"
+
+namespace ztc::kernel {
+
+DispatcherLock& Dispatcher() {
+  static DispatcherLock* lock = new DispatcherLock;  // never destroyed: threads may still wait at exit
+  return *lock;
+}
+
+std::int64_t MonotonicTicks() {
+  using namespace std::chrono;
+  return duration_cast<duration<std::int64_t, std::ratio<1, 10000000>>>(
+             steady_clock::now().time_since_epoch())
+      .count();
+}
+
+namespace {
+
+// 100 ns units between 1601-01-01 and 1970-01-01.
+constexpr std::int64_t kEpochDifference = 116444736000000000LL;
+
+std::int64_t SystemTicks() {
+  using namespace std::chrono;
+  return duration_cast<duration<std::int64_t, std::ratio<1, 10000000>>>(
+             system_clock::now().time_since_epoch())
+             .count() +
+         kEpochDifference;
+}
+
+}  // namespace
+
+std::int64_t DeadlineOf(const LARGE_INTEGER* timeout) {
+  if (timeout == nullptr) return -1;
+  const std::int64_t now = MonotonicTicks();
+  if (timeout->QuadPart <= 0) return now - timeout->QuadPart;
+  return now + (timeout->QuadPart - SystemTicks());
+}
+
+}  // namespace ztc::kernel
+
+namespace {
+
+using ztc::kernel::Dispatcher;
+
+constexpr ULONG kSemaphoreLimitExceeded = 0x1A;
+constexpr ULONG kWaitAtDispatchLevel = 0x0A;
+constexpr ULONG kInvalidWaitObject = 0x5A;
+
+DISPATCHER_HEADER* HeaderOf(PVOID object) {
+  return static_cast<DISPATCHER_HEADER*>(object);
+}
+
+bool IsSignalled(const DISPATCHER_HEADER* header) {
+  return header->SignalState > 0;
+}
+
+void Consume(DISPATCHER_HEADER* header) {
+  switch (header->Type) {
+    case EventSynchronizationObject:
+      header->SignalState = 0;
+      break;
+    case SemaphoreObject:
+      --header->SignalState;
+      break;
+    case EventNotificationObject:
+    case ThreadObject:
+      break;
+    default:
+      KeBugCheckEx(kInvalidWaitObject, reinterpret_cast<ULONG_PTR>(header), header->Type, 0, 0);
+  }
+}
+
+void CheckWaitIrql(const LARGE_INTEGER* timeout) {
+  const bool poll = timeout != nullptr && timeout->QuadPart == 0;
+  if (!poll && KeGetCurrentIrql() >= DISPATCH_LEVEL)
+    KeBugCheckEx(kWaitAtDispatchLevel, KeGetCurrentIrql(), 0, 0, 1);
+}
+
+// Sleeps on the dispatcher condition until it changes or the deadline passes; false when the deadline passed.
+bool Sleep(std::unique_lock<std::mutex>& lock, std::int64_t deadline) {
+  auto& dispatcher = Dispatcher();
+  if (deadline < 0) {
+    dispatcher.changed.wait(lock);
+    return true;
+  }
+  const std::int64_t remaining = deadline - ztc::kernel::MonotonicTicks();
+  if (remaining <= 0) return false;
+  dispatcher.changed.wait_for(lock, std::chrono::nanoseconds(remaining * 100));
+  return true;
+}
+
+}  // namespace
+
+void KeInitializeEvent(PRKEVENT event, EVENT_TYPE type, BOOLEAN state) {
+  std::lock_guard lock(Dispatcher().mutex);
+  event->Header.Type = type == NotificationEvent ? EventNotificationObject : EventSynchronizationObject;
+  event->Header.SignalState = state ? 1 : 0;
+}
+
+LONG KeSetEvent(PRKEVENT event, KPRIORITY, BOOLEAN) {
+  auto& dispatcher = Dispatcher();
+  LONG previous;
+  {
+    std::lock_guard lock(dispatcher.mutex);
+    previous = event->Header.SignalState;
+    event->Header.SignalState = 1;
+  }
+  if (previous == 0) dispatcher.changed.notify_all();
+  return previous;
+}
+
+void KeClearEvent(PRKEVENT event) {
+  std::lock_guard lock(Dispatcher().mutex);
+  event->Header.SignalState = 0;
+}
+
+LONG KeResetEvent(PRKEVENT event) {
+  std::lock_guard lock(Dispatcher().mutex);
+  const LONG previous = event->Header.SignalState;
+  event->Header.SignalState = 0;
+  return previous;
+}
+
+LONG KeReadStateEvent(PRKEVENT event) {
+  std::lock_guard lock(Dispatcher().mutex);
+  return event->Header.SignalState;
+}
+
+void KeInitializeSemaphore(PRKSEMAPHORE semaphore, LONG count, LONG limit) {
+  std::lock_guard lock(Dispatcher().mutex);
+  semaphore->Header.Type = SemaphoreObject;
+  semaphore->Header.SignalState = count;
+  semaphore->Limit = limit;
+}
+
+LONG KeReleaseSemaphore(PRKSEMAPHORE semaphore, KPRIORITY, LONG adjustment, BOOLEAN) {
+  auto& dispatcher = Dispatcher();
+  LONG previous;
+  {
+    std::lock_guard lock(dispatcher.mutex);
+    previous = semaphore->Header.SignalState;
+    if (adjustment <= 0 || previous > semaphore->Limit - adjustment) {
+      KeBugCheckEx(kSemaphoreLimitExceeded, reinterpret_cast<ULONG_PTR>(semaphore), previous, adjustment, 0);
+    }
+    semaphore->Header.SignalState = previous + adjustment;
+  }
+  dispatcher.changed.notify_all();
+  return previous;
+}
+
+LONG KeReadStateSemaphore(PRKSEMAPHORE semaphore) {
+  std::lock_guard lock(Dispatcher().mutex);
+  return semaphore->Header.SignalState;
+}
+
+NTSTATUS KeWaitForSingleObject(PVOID object, KWAIT_REASON, KPROCESSOR_MODE, BOOLEAN, PLARGE_INTEGER timeout) {
+  CheckWaitIrql(timeout);
+  const std::int64_t deadline = ztc::kernel::DeadlineOf(timeout);
+  DISPATCHER_HEADER* header = HeaderOf(object);
+  std::unique_lock lock(Dispatcher().mutex);
+  for (;;) {
+    if (IsSignalled(header)) {
+      Consume(header);
+      return STATUS_SUCCESS;
+    }
+    if (!Sleep(lock, deadline)) return STATUS_TIMEOUT;
+  }
+}
+
+NTSTATUS KeWaitForMultipleObjects(ULONG count, PVOID objects[], WAIT_TYPE waitType, KWAIT_REASON,
+                                  KPROCESSOR_MODE, BOOLEAN, PLARGE_INTEGER timeout,
+                                  PKWAIT_BLOCK waitBlockArray) {
+  if (count == 0 || count > MAXIMUM_WAIT_OBJECTS) KeBugCheckEx(kInvalidWaitObject, count, 0, 0, 0);
+  CheckWaitIrql(timeout);
+  if (waitBlockArray != nullptr) {
+    for (ULONG i = 0; i < count; ++i) {
+      waitBlockArray[i].Object = objects[i];
+      waitBlockArray[i].WaitKey = static_cast<USHORT>(i);
+      waitBlockArray[i].WaitType = static_cast<USHORT>(waitType);
+    }
+  }
+  const std::int64_t deadline = ztc::kernel::DeadlineOf(timeout);
+  std::unique_lock lock(Dispatcher().mutex);
+  for (;;) {
+    if (waitType == WaitAny) {
+      for (ULONG i = 0; i < count; ++i) {
+        if (IsSignalled(HeaderOf(objects[i]))) {
+          Consume(HeaderOf(objects[i]));
+          return STATUS_WAIT_0 + static_cast<NTSTATUS>(i);
+        }
+      }
+    } else {
+      bool all = true;
+      for (ULONG i = 0; i < count && all; ++i) all = IsSignalled(HeaderOf(objects[i]));
+      if (all) {
+        for (ULONG i = 0; i < count; ++i) Consume(HeaderOf(objects[i]));
+        return STATUS_SUCCESS;
+      }
+    }
+    if (!Sleep(lock, deadline)) return STATUS_TIMEOUT;
+  }
+}
+
+NTSTATUS KeDelayExecutionThread(KPROCESSOR_MODE, BOOLEAN, PLARGE_INTEGER interval) {
+  CheckWaitIrql(interval);
+  const std::int64_t deadline = ztc::kernel::DeadlineOf(interval);
+  for (;;) {
+    const std::int64_t remaining = deadline - ztc::kernel::MonotonicTicks();
+    if (remaining <= 0) return STATUS_SUCCESS;
+    std::this_thread::sleep_for(std::chrono::nanoseconds(remaining * 100));
+  }
+}
+
+void KeStallExecutionProcessor(ULONG microseconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(microseconds);
+  while (std::chrono::steady_clock::now() < until) std::this_thread::yield();
+}
+
+void KeQuerySystemTime(PLARGE_INTEGER currentTime) {
+  using namespace std::chrono;
+  currentTime->QuadPart =
+      duration_cast<duration<std::int64_t, std::ratio<1, 10000000>>>(system_clock::now().time_since_epoch())
+          .count() +
+      116444736000000000LL;
+}
+
+LARGE_INTEGER KeQueryPerformanceCounter(PLARGE_INTEGER frequency) {
+  if (frequency != nullptr) frequency->QuadPart = 10000000;
+  LARGE_INTEGER counter;
+  counter.QuadPart = ztc::kernel::MonotonicTicks();
+  return counter;
+}
+
+ULONGLONG KeQueryInterruptTime() {
+  return static_cast<ULONGLONG>(ztc::kernel::MonotonicTicks());
+}
