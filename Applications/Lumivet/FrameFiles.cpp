@@ -1,10 +1,10 @@
 #include "Applications/Lumivet/FrameFiles.h"
 
-#include <QFile>
 #include <cstring>
 #include <vector>
 
-#include "Applications/Lumivet/LumivetPlatform.h"
+#include "Filters/Common/CompressedSample.h"
+#include "Platform/Files/FileApi.h"
 #include "Platform/Ui/MessageBox.h"
 
 namespace lumivet {
@@ -26,16 +26,17 @@ namespace {
 
 bool WriteFrameFile(const QString& name, const BYTE* prefix, std::size_t prefixLength, const BYTE* data,
                     std::size_t dataLength) {
-  QFile file(QString::fromStdString(platform::ToNativePath(name.toStdString())));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  const bool written =
-      (prefixLength == 0 ||
-       file.write(reinterpret_cast<const char*>(prefix), static_cast<qint64>(prefixLength)) ==
-           static_cast<qint64>(prefixLength)) &&
-      (dataLength == 0 || file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(dataLength)) ==
-                              static_cast<qint64>(dataLength));
-  file.close();
-  return written && file.error() == QFileDevice::NoError;
+  HANDLE file = CreateFile(name.toUtf8().constData(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  auto writeAll = [file](const BYTE* bytes, std::size_t length) {
+    DWORD written = 0;
+    return length == 0 ||
+           (WriteFile(file, bytes, static_cast<DWORD>(length), &written, nullptr) && written == length);
+  };
+  const bool written = writeAll(prefix, prefixLength) && writeAll(data, dataLength);
+  CloseHandle(file);
+  return written;
 }
 
 bool WriteSample(const QString& name, const BYTE* sample, std::size_t& length, const BYTE* prefix,
@@ -73,13 +74,7 @@ bool WriteJp2File(const QString& name, const BYTE* sample, std::size_t& length) 
 }
 
 std::optional<std::size_t> FindSecondHeader(const BYTE* buffer, std::size_t limit) {
-  for (std::size_t i = kNrwHeaderSize; i + 4 < limit; ++i) {
-    if (buffer[i] == 0xFF && buffer[i + 1] == 0xFF && buffer[i + 2] == 0xFF &&
-        (buffer[i + 3] == 0xF0 || buffer[i + 3] == 0xF1)) {
-      return i;
-    }
-  }
-  return std::nullopt;
+  return FindSecondNrwHeader(std::span<const BYTE>(buffer, limit));
 }
 
 bool SkipToSecondSegment(BYTE* buffer, std::size_t& length) {

@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "Filters/Common/NrwHeader.h"
 #include "Platform/Com/WinTypes.h"
 
 namespace lumivet {
 
-inline constexpr std::size_t kNrwHeaderSize = 16;
 inline constexpr std::size_t kJp2PreambleSize = 85;
 
 // Signature, file type, JP2 header (ihdr 1920 x 540 x 3, BPC byte 0x08, colr sYCC) and a jp2c box of

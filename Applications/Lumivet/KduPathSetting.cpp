@@ -2,32 +2,44 @@
 
 #include <algorithm>
 
-#include "Applications/Lumivet/SettingsKey.h"
+#include "Platform/Registry/RegKey.h"
 
 namespace lumivet {
 
 namespace {
+const char* const kSettingsKey = "Software\\Norwend\\Lumivet\\Settings";
 const char* const kValueName = "KduPath";
 const char* const kDefaultFolder = ".\\";
 }  // namespace
 
 QString ReadKduPath() {
-  SettingsKey key;
-  if (!key.Create()) return kDefaultFolder;
-  const std::optional<RegistryValue> value = key.QueryValue(kValueName, kKduPathMaxBytes);
-  if (!value || (value->type != REG_SZ && value->type != REG_EXPAND_SZ)) return kDefaultFolder;
-  // Older versions stored the string without its zero; the text ends at the first zero or at the data's end.
-  const auto end = std::find(value->data.begin(), value->data.end(), BYTE{0});
-  return QString::fromUtf8(reinterpret_cast<const char*>(value->data.data()), end - value->data.begin());
+  CRegKey key;
+  if (key.Create(HKEY_CURRENT_USER, kSettingsKey, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE) !=
+      ERROR_SUCCESS) {
+    return kDefaultFolder;
+  }
+  char buffer[kKduPathMaxBytes];
+  DWORD type = REG_NONE;
+  ULONG bytes = sizeof buffer;
+  if (key.QueryValue(kValueName, &type, buffer, &bytes) != ERROR_SUCCESS ||
+      (type != REG_SZ && type != REG_EXPAND_SZ)) {
+    return kDefaultFolder;
+  }
+  // Older versions stored the string without its zero: the text ends at the first zero or at the data's end.
+  const char* end = std::find(buffer, buffer + bytes, '\0');
+  return QString::fromUtf8(buffer, end - buffer);
 }
 
 bool StoreKduPath(const QString& folder) {
-  SettingsKey key;
-  if (!key.Create()) return false;
+  CRegKey key;
+  if (key.Create(HKEY_CURRENT_USER, kSettingsKey, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE) !=
+      ERROR_SUCCESS) {
+    return false;
+  }
   const QByteArray bytes = folder.toUtf8();
-  // Data size counts the terminating zero, as a string value's size must.
-  return key.SetValue(kValueName, REG_SZ, reinterpret_cast<const BYTE*>(bytes.constData()),
-                      static_cast<DWORD>(bytes.size() + 1));
+  // The data size counts the terminating zero, as a string value's size must.
+  return key.SetValue(kValueName, REG_SZ, bytes.constData(), static_cast<ULONG>(bytes.size() + 1)) ==
+         ERROR_SUCCESS;
 }
 
 }  // namespace lumivet

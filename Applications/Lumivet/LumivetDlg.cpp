@@ -11,24 +11,22 @@
 #include <QRegularExpressionValidator>
 #include <QSlider>
 #include <QVBoxLayout>
-#include <cstring>
+#include <optional>
+#include <span>
 
 #include "Applications/Lumivet/FrameFiles.h"
 #include "Applications/Lumivet/KduPathSetting.h"
 #include "Applications/Lumivet/Resource.h"
 #include "Applications/Lumivet/ViewerLauncher.h"
+#include "Filters/Common/BigEndian.h"
+#include "Filters/Common/StreamFile.h"
 #include "Platform/Ui/FileDialog.h"
 #include "Platform/Ui/MessageBox.h"
 
 namespace {
 
-constexpr std::size_t kRecordHeaderSize = 8;
-constexpr std::size_t kAnalyzeBufferSize = 2097152;
-constexpr std::int64_t kFirstRecordOffset = 8;
-
-DWORD ReadBigEndian32(const BYTE* bytes) {
-  return (DWORD{bytes[0]} << 24) | (DWORD{bytes[1]} << 16) | (DWORD{bytes[2]} << 8) | DWORD{bytes[3]};
-}
+constexpr DWORD kAnalyzeBufferSize = 2097152;
+constexpr std::int64_t kFirstRecordOffset = 8;  // after the compressed form's 8-byte header
 
 bool IsTwoSegmentMode(int mode) {
   return mode == 2 || mode == 3 || mode == 5 || mode == 6;
@@ -167,11 +165,12 @@ void CLumivetDlg::OnAnalyze() {
     AfxMessageBox("You have to pick a file first!");
     return;
   }
-  BYTE header[kRecordHeaderSize];
-  std::size_t read = 0;
+  m_file.Close();  // the previous file
+  BYTE header[kFirstRecordOffset];
+  DWORD read = 0;
   const bool opened = m_file.Open(m_strDumpPath);
   if (!opened || !m_file.Read(header, sizeof header, read) || read != sizeof header ||
-      std::memcmp(header, "DUMP", 4) != 0) {
+      !HasStreamFileMagic(std::span<const BYTE>(header, read))) {
     AfxMessageBox("Invalid Dump file");
     m_file.Close();
     return;
@@ -187,14 +186,16 @@ void CLumivetDlg::OnAnalyze() {
   // The payloads are read through a buffer of their own size limit; their contents are not used here.
   std::vector<BYTE> payload(kAnalyzeBufferSize);
   m_nFrameCount = 0;
-  BYTE record[kRecordHeaderSize];
-  while (m_file.Read(record, sizeof record, read) && read == sizeof record && record[0] == 'S') {
-    const DWORD length = ReadBigEndian32(record + 4);
+  BYTE record[sizeof(tSampleRecordHeader)];
+  std::optional<tSampleRecordHeader> next;
+  while (m_file.Read(record, sizeof record, read) &&
+         (next = ReadSampleRecordHeader(std::span<const BYTE>(record, read)))) {
+    const DWORD length = next->Length();
     if (length > m_nBufferSize) m_nBufferSize = std::int64_t{length} + 100;
-    std::size_t total = 0;
+    DWORD total = 0;
     while (total < length) {
-      const std::size_t chunk = std::min<std::size_t>(payload.size(), length - total);
-      std::size_t got = 0;
+      const DWORD chunk = std::min<DWORD>(kAnalyzeBufferSize, length - total);
+      DWORD got = 0;
       if (!m_file.Read(payload.data(), chunk, got)) {
         AfxMessageBox(QString("Unexpected ReadFile Error on frame %1.  %2 bytes expected, %3 bytes read")
                           .arg(m_nFrameCount)
@@ -221,25 +222,29 @@ void CLumivetDlg::OnAnalyze() {
 
 bool CLumivetDlg::SeekToRecord(int frame) {
   if (frame < 1 || frame > m_nFrameCount || !m_file.Seek(kFirstRecordOffset)) return false;
-  BYTE record[kRecordHeaderSize];
+  BYTE record[sizeof(tSampleRecordHeader)];
   for (int passed = 1; passed < frame; ++passed) {
-    std::size_t read = 0;
+    DWORD read = 0;
     if (!m_file.Read(record, sizeof record, read)) return false;
     if (read < sizeof record) continue;  // a short header read passes as one record
-    if (record[0] != 'S') return false;
-    if (!m_file.SeekRelative(ReadBigEndian32(record + 4))) return false;
+    const std::optional<tSampleRecordHeader> header =
+        ReadSampleRecordHeader(std::span<const BYTE>(record, read));
+    if (!header || !m_file.SeekRelative(header->Length())) return false;
   }
   return true;
 }
 
 bool CLumivetDlg::ReadRecord(std::vector<BYTE>& sample) {
-  BYTE record[kRecordHeaderSize];
-  std::size_t read = 0;
-  if (!m_file.Read(record, sizeof record, read) || read != sizeof record || record[0] != 'S') return false;
-  const DWORD length = ReadBigEndian32(record + 4);
+  BYTE record[sizeof(tSampleRecordHeader)];
+  DWORD read = 0;
+  if (!m_file.Read(record, sizeof record, read)) return false;
+  const std::optional<tSampleRecordHeader> header =
+      ReadSampleRecordHeader(std::span<const BYTE>(record, read));
+  if (!header) return false;
+  const DWORD length = header->Length();
   // The record must fit the buffer and the rest of the file; nothing is allocated for bytes that are not
   // there.
-  if (length > m_nBufferSize || length > m_file.Size() - m_file.Position()) return false;
+  if (length > m_nBufferSize || length > m_file.Remaining()) return false;
   sample.resize(length);
   return m_file.Read(sample.data(), length, read) && read == length;
 }
@@ -250,8 +255,8 @@ bool CLumivetDlg::WriteTwoSegmentFrame(std::vector<BYTE>& sample, QString& file)
   std::size_t lumaLength = luma.size();
   lumivet::SkipToSecondSegment(luma.data(), lumaLength);
   std::size_t chromaLength = lumivet::FindSecondHeader(sample.data(), sample.size()).value_or(sample.size());
-  m_nLumaFrameNumber = lumaLength >= 8 ? ReadBigEndian32(luma.data() + 4) : 0;
-  m_nChromaFrameNumber = chromaLength >= 8 ? ReadBigEndian32(sample.data() + 4) : 0;
+  m_nLumaFrameNumber = lumaLength >= 8 ? ztc::ReadBe32(luma.data() + 4) : 0;
+  m_nChromaFrameNumber = chromaLength >= 8 ? ztc::ReadBe32(sample.data() + 4) : 0;
   SetDlgItemText(IDC_LUMAFRAMENUM, QString::number(m_nLumaFrameNumber));
   SetDlgItemText(IDC_CHROMAFRAMENUM, QString::number(m_nChromaFrameNumber));
 
@@ -294,7 +299,7 @@ void CLumivetDlg::OnViewFrame() {
     if (!WriteTwoSegmentFrame(sample, file)) return;
   } else {
     file = QString("%1Temp_%2.JP2").arg(m_strKduPath).arg(m_nSelectedFrame);
-    const bool bareCodeStream = m_nVideoMode != 4 && length > lumivet::kNrwHeaderSize && sample[16] == 0xFF;
+    const bool bareCodeStream = m_nVideoMode != 4 && length > kNrwHeaderSize && sample[16] == 0xFF;
     const bool written = bareCodeStream ? lumivet::WriteJp2File(file, sample.data(), length)
                                         : lumivet::WriteJ2cFile(file, sample.data(), length);
     if (!written) return;

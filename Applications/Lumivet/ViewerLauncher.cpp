@@ -1,6 +1,6 @@
 #include "Applications/Lumivet/ViewerLauncher.h"
 
-#include "Applications/Lumivet/LumivetPlatform.h"
+#include "Platform/Files/Process.h"
 
 namespace lumivet {
 
@@ -30,7 +30,9 @@ QString ViewerProgram(const QString& viewerFolder) {
 }
 
 void StartViewer(const QString& program, const QString& frameFile) {
-  platform::StartProgram(program.toStdString(), QuoteWindowsArgument(frameFile.toStdString()));
+  // The file as one argument, quoted as needed: a folder with blanks or quotes must not split it.
+  const std::string parameters = QuoteWindowsArgument(frameFile.toUtf8().toStdString());
+  ShellExecute(nullptr, "open", program.toUtf8().constData(), parameters.c_str(), nullptr, SW_SHOWNORMAL);
 }
 
 }  // namespace lumivet

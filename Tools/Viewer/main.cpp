@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Files/Paths.h"
 #include "Tools/Viewer/FrameFileDecoder.h"
 #include "Tools/Viewer/FramePicture.h"
-#include "Tools/Viewer/ViewerPaths.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Fontconfig keeps its configuration until the process ends; that is not a leak of ours.
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     if (!headless) QMessageBox::critical(nullptr, "kdu_show", "No file to show.");
     return 2;
   }
-  const QString path = QString::fromStdString(viewer::ToNativePath(argv[1]));
+  const QString path = QString::fromStdString(ztc::files::NativePath(argv[1]).string());
 
   std::vector<std::uint8_t> bytes;
   std::string error;

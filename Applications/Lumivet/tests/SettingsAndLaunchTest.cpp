@@ -1,69 +1,70 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "Applications/Lumivet/KduPathSetting.h"
-#include "Applications/Lumivet/LumivetPlatform.h"
-#include "Applications/Lumivet/SettingsKey.h"
 #include "Applications/Lumivet/ViewerLauncher.h"
+#include "Platform/Files/Process.h"
+#include "Platform/Registry/RegKey.h"
 
 using namespace lumivet;
 
 namespace {
 
-std::optional<RegistryValue> StoredKduPath() {
-  SettingsKey key;
-  EXPECT_TRUE(key.Create());
-  return key.QueryValue("KduPath", 4096);
+const char* const kSettings = "Software\\Norwend\\Lumivet\\Settings";
+
+// The stored value as the registry holds it: type and bytes; type REG_NONE when missing.
+std::pair<DWORD, std::string> StoredKduPath() {
+  CRegKey key;
+  if (key.Open(HKEY_CURRENT_USER, kSettings, KEY_READ) != ERROR_SUCCESS) return {REG_NONE, {}};
+  char buffer[4096];
+  DWORD type = REG_NONE;
+  ULONG bytes = sizeof buffer;
+  if (key.QueryValue("KduPath", &type, buffer, &bytes) != ERROR_SUCCESS) return {REG_NONE, {}};
+  return {type, std::string(buffer, bytes)};
 }
 
 void StoreRaw(DWORD type, const std::string& bytes) {
-  SettingsKey key;
-  ASSERT_TRUE(key.Create());
-  ASSERT_TRUE(key.SetValue("KduPath", type, reinterpret_cast<const BYTE*>(bytes.data()),
-                           static_cast<DWORD>(bytes.size())));
+  CRegKey key;
+  ASSERT_EQ(key.Create(HKEY_CURRENT_USER, kSettings), ERROR_SUCCESS);
+  ASSERT_EQ(key.SetValue("KduPath", type, bytes.data(), static_cast<ULONG>(bytes.size())), ERROR_SUCCESS);
 }
 
 }  // namespace
 
 TEST(KduPathSetting, StoredWithItsTerminatingZeroAndReadBack) {
-  ASSERT_TRUE(StoreKduPath("/opt/kakadu tools/"));
-  const auto stored = StoredKduPath();
-  ASSERT_TRUE(stored);
-  EXPECT_EQ(stored->type, REG_SZ);
-  const std::string expected("/opt/kakadu tools/\0", 19);
-  EXPECT_EQ(std::string(stored->data.begin(), stored->data.end()), expected);
-  EXPECT_EQ(ReadKduPath(), "/opt/kakadu tools/");
+  ASSERT_TRUE(StoreKduPath("/opt/viewer tools/"));
+  EXPECT_EQ(StoredKduPath(), std::make_pair(REG_SZ, std::string("/opt/viewer tools/\0", 19)));
+  EXPECT_EQ(ReadKduPath(), "/opt/viewer tools/");
 }
 
 TEST(KduPathSetting, ReadsStringsWithOrWithoutZeroAndFallsBackForUnusableValues) {
   const struct {
     DWORD type;
     std::string bytes;
-    const char* folder;
+    QString folder;
   } cases[] = {
       {REG_SZ, "C:\\Viewer\\", "C:\\Viewer\\"},  // stored without its zero by older versions
       {REG_SZ, std::string("C:\\Viewer\\\0", 11), "C:\\Viewer\\"},
-      {REG_SZ, std::string(519, 'a') + '\0', nullptr},  // 520 bytes with the zero: still read
-      {REG_SZ, std::string(521, 'a'), ".\\"},           // longer than the 520 bytes read
+      {REG_EXPAND_SZ, "C:\\Viewer\\", "C:\\Viewer\\"},
+      {REG_SZ, std::string(519, 'a') + '\0', QString(519, 'a')},  // 520 bytes with the zero: still read
+      {REG_SZ, std::string(520, 'a'), QString(520, 'a')},
+      {REG_SZ, std::string(521, 'a'), ".\\"},  // longer than the 520 bytes read
       {REG_DWORD, std::string("\x01\x00\x00\x00", 4), ".\\"},
   };
   for (const auto& c : cases) {
     StoreRaw(c.type, c.bytes);
-    const QString expected = c.folder ? QString(c.folder) : QString(519, 'a');
-    EXPECT_EQ(ReadKduPath(), expected) << c.bytes.size();
+    EXPECT_EQ(ReadKduPath(), c.folder) << c.bytes.size();
   }
 }
 
 TEST(KduPathSetting, MissingValueGivesTheCurrentFolderAndStoresNothing) {
   EXPECT_EQ(ReadKduPath(), ".\\");
-  EXPECT_FALSE(StoredKduPath());
+  EXPECT_EQ(StoredKduPath().first, REG_NONE);
 }
 
-TEST(ViewerLaunch, FileArgumentSurvivesTheWindowsParameterRules) {
+TEST(ViewerLaunch, FileArgumentSurvivesTheWindowsParameterRulesAsOneArgument) {
   const std::string arguments[] = {
       ".\\Temp_5.JP2",
-      "/tmp/kdu tools/Temp_1.JP2",
+      "/tmp/viewer tools/Temp_1.JP2",
       "/tmp/say \"cheese\"/Temp_1.JP2",
       "C:\\Program Files\\Viewer\\",  // trailing backslash before the closing quote
       "/tmp/a\\\"b/c",
@@ -72,30 +73,9 @@ TEST(ViewerLaunch, FileArgumentSurvivesTheWindowsParameterRules) {
   };
   for (const std::string& argument : arguments) {
     const std::string quoted = QuoteWindowsArgument(argument);
-    EXPECT_EQ(platform::SplitWindowsParameters(quoted), std::vector<std::string>{argument}) << quoted;
+    EXPECT_EQ(ztc::files::SplitCommandLine(quoted), std::vector<std::string>{argument}) << quoted;
   }
-  EXPECT_EQ(QuoteWindowsArgument(".\\Temp_5.JP2"), ".\\Temp_5.JP2");
+  EXPECT_EQ(QuoteWindowsArgument(".\\Temp_5.JP2"), ".\\Temp_5.JP2");  // nothing to quote
   EXPECT_EQ(QuoteWindowsArgument("a b"), "\"a b\"");
-}
-
-TEST(ViewerLaunch, WindowsParameterStringSplitsAsWindowsDoes) {
-  const std::pair<const char*, std::vector<std::string>> cases[] = {
-      {"a b\tc", {"a", "b", "c"}},
-      {"\"a b\" c", {"a b", "c"}},
-      {"a\\\\\\b", {"a\\\\\\b"}},
-      {"a\\\\\\\"b", {"a\\\"b"}},
-      {"a\\\\\"b c\"", {"a\\b c"}},
-      {"\"\"", {""}},
-      {"  ", {}},
-  };
-  for (const auto& [line, expected] : cases)
-    EXPECT_EQ(platform::SplitWindowsParameters(line), expected) << line;
-}
-
-TEST(ViewerLaunch, WindowsPathsMapToNativeOnes) {
-  EXPECT_EQ(platform::ToNativePath(".\\Temp_5.JP2"), "./Temp_5.JP2");
-  EXPECT_EQ(platform::ToNativePath("/tmp/odd\\name/x"), "/tmp/odd\\name/x");
-  EXPECT_EQ(platform::ToNativePath("C:\\img\\a.bin"),
-            (std::filesystem::path(std::getenv("ZTC_SYSTEM_ROOT")) / "c" / "img/a.bin").string());
   EXPECT_EQ(ViewerProgram(".\\"), ".\\kdu_show.exe");
 }

@@ -1,5 +1,8 @@
 #include "Applications/Lumivet/tests/StreamFixtures.h"
 
+#include "Filters/Common/NrwHeader.h"
+#include "Filters/Common/StreamFile.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -39,10 +42,6 @@ OPJ_BOOL SeekSink(OPJ_OFF_T offset, void* user) {
   sink->position = static_cast<std::size_t>(offset);
   if (sink->position > sink->bytes.size()) sink->bytes.resize(sink->position);
   return OPJ_TRUE;
-}
-
-void PutBigEndian32(Bytes& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 }  // namespace
@@ -105,16 +104,12 @@ Bytes EncodeCodeStream(const CodeStreamSpec& spec) {
 
 Bytes MakeSegment(const Bytes& payload, std::uint32_t frameNumber, std::uint8_t videoMode,
                   std::uint8_t fieldId) {
-  const std::uint32_t words = static_cast<std::uint32_t>((payload.size() + 3) / 4);
-  Bytes segment = {0xFF, 0xFF, 0xFF, fieldId};
-  PutBigEndian32(segment, frameNumber);
-  segment.push_back(!payload.empty() && payload[0] == 0xFF ? 1 : 2);
-  segment.push_back(videoMode);
-  segment.push_back(0x00);
-  segment.push_back(0x02);
-  PutBigEndian32(segment, words);
+  tNrwHeader header = MakeNrwHeader(frameNumber, videoMode, payload);
+  header.fieldId = fieldId;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&header);
+  Bytes segment(bytes, bytes + sizeof header);
   segment.insert(segment.end(), payload.begin(), payload.end());
-  segment.resize(16 + std::size_t{words} * 4, 0);
+  segment.resize(static_cast<std::size_t>(header.SegmentSize()), 0);  // whole payload words
   return segment;
 }
 
@@ -127,12 +122,16 @@ Bytes MakeTwoSegmentSample(const Bytes& chroma, const Bytes& luma, std::uint32_t
 }
 
 Bytes StreamFileHeader(std::uint8_t videoMode) {
-  return {'D', 'U', 'M', 'P', 0x00, 0x00, 0x00, videoMode};
+  const tStreamFileHeader header = MakeCompressedStreamFileHeader(videoMode);
+  const std::span<const BYTE> bytes = StreamFileHeaderBytes(header, eStreamFileForm::Compressed);
+  return Bytes(bytes.begin(), bytes.end());
 }
 
 void AppendRecordHeader(Bytes& file, const char tag[4], std::uint32_t length) {
-  file.insert(file.end(), tag, tag + 4);
-  PutBigEndian32(file, length);
+  tSampleRecordHeader header = MakeSampleRecordHeader(length);
+  std::memcpy(header.tag, tag, 4);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&header);
+  file.insert(file.end(), bytes, bytes + sizeof header);
 }
 
 void AppendRecord(Bytes& file, const char tag[4], const Bytes& sample) {
