@@ -1,0 +1,36 @@
+#pragma once
+// Which firmware file a chip loads for its function. The encoder path's extension is chosen before each
+// configuration: ".kel" when that file opens, else ".vrd" when that one opens, else ".kel" (whose load then
+// fails). The decoder firmware is always the raw image "decType2.kel".
+
+#include <string>
+
+#include "Platform/Com/WinTypes.h"
+
+namespace tressil {
+
+class FirmwareSelector {
+ public:
+  static const char16_t* const kEncoderPath;  // "\SystemRoot\system32\nrw\Virelda\ESW\encType2.vrd"
+  static const char16_t* const kDecoderPath;  // "\SystemRoot\system32\nrw\Virelda\ESW\decType2.kel"
+
+  FirmwareSelector();
+
+  // Chooses the encoder path's extension in place.
+  void ChooseEncoderExtension();
+  // The file of a configuration (the encoder extension is chosen first): encoder functions (1, 4-7, 12) the
+  // encoder path, decoder functions (2, 8-11, 13-15) the decoder path; false for any other function.
+  bool PathForConfiguration(ULONG function, std::u16string& path);
+  // The file of a restart: the encoder path as last chosen for functions 1, 4 and 5, the decoder path for 2,
+  // 8 and 9; false for any other function.
+  bool PathForRestart(ULONG function, std::u16string& path) const;
+
+  const std::u16string& EncoderPath() const { return encoderPath_; }
+
+ private:
+  void SetEncoderExtension(const char16_t* extension);
+
+  std::u16string encoderPath_;
+};
+
+}  // namespace tressil
