@@ -4,6 +4,7 @@
 #include "Platform/DirectShow/CFilterGraph.h"
 #include "Platform/DirectShow/CUnknown.h"
 #include "Platform/DirectShow/Uuids.h"
+#include "Platform/DirectShow/VideoMixingRenderer.h"
 
 namespace dshow {
 
@@ -26,6 +27,8 @@ HRESULT CreateBuiltIn(IUnknown* outer, REFIID iid, void** object) {
 
 void RegisterBuiltInClasses() {
   com::RegisterBuiltInClass(CLSID_FilterGraph, CreateBuiltIn<CFilterGraph::CreateInstance>);
+  com::RegisterBuiltInClass(CLSID_VideoMixingRenderer, CreateBuiltIn<CVideoMixingRenderer::CreateVmr7>);
+  com::RegisterBuiltInClass(CLSID_VideoMixingRenderer9, CreateBuiltIn<CVideoMixingRenderer::CreateVmr9>);
 }
 
 namespace {
