@@ -93,15 +93,15 @@ bool IsComponentProgression(const BYTE* segment, std::size_t length) {
   return order == 3 || order == 4;
 }
 
-MergeResult MergeLumaChromaJp2(BYTE* luma, std::size_t lumaLength, const BYTE* chroma,
-                               std::size_t chromaLength, const QString& name) {
+std::optional<std::vector<BYTE>> BuildMergedJp2(BYTE* luma, std::size_t lumaLength, const BYTE* chroma,
+                                                std::size_t chromaLength) {
   // SIZ offsets from its marker: length +2, component count +38 (low byte +39), first component +40..+42.
   const std::optional<std::size_t> s = FindMarker(luma, lumaLength, kMarkerSiz);
   const std::optional<std::size_t> t = FindMarker(chroma, chromaLength, kMarkerSiz);
-  if (!s || !t || *s + 43 > lumaLength || *t + 46 > chromaLength) return MergeResult::kNotACodeStream;
+  if (!s || !t || *s + 43 > lumaLength || *t + 46 > chromaLength) return std::nullopt;
   const std::optional<std::size_t> e = FindMarker(luma, lumaLength, kMarkerEoc, *s + 43);
   const std::optional<std::size_t> sod = FindMarker(chroma, chromaLength, kMarkerSod, *t + 46);
-  if (!e || !sod) return MergeResult::kNotACodeStream;
+  if (!e || !sod) return std::nullopt;
   const std::size_t d = *sod + 2;
 
   luma[*s + 3] = 0x2F;  // SIZ length 47: three components
@@ -114,8 +114,15 @@ MergeResult MergeLumaChromaJp2(BYTE* luma, std::size_t lumaLength, const BYTE* c
   Append(out, chroma + *t + 40, 6);
   Append(out, luma + *s + 43, *e - (*s + 43));
   Append(out, chroma + d, chromaLength - d);
-  return WriteFrameFile(name, nullptr, 0, out.data(), out.size()) ? MergeResult::kWritten
-                                                                  : MergeResult::kCannotCreate;
+  return out;
+}
+
+MergeResult MergeLumaChromaJp2(BYTE* luma, std::size_t lumaLength, const BYTE* chroma,
+                               std::size_t chromaLength, const QString& name) {
+  const std::optional<std::vector<BYTE>> merged = BuildMergedJp2(luma, lumaLength, chroma, chromaLength);
+  if (!merged) return MergeResult::kNotACodeStream;
+  return WriteFrameFile(name, nullptr, 0, merged->data(), merged->size()) ? MergeResult::kWritten
+                                                                          : MergeResult::kCannotCreate;
 }
 
 }  // namespace lumivet

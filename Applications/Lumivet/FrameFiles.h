@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "Filters/Common/NrwHeader.h"
 #include "Platform/Com/WinTypes.h"
@@ -47,6 +48,11 @@ bool SkipToSecondSegment(BYTE* buffer, std::size_t& length);
 
 // True when the progression order of the segment's first COD marker is PCRL (3) or CPRL (4).
 bool IsComponentProgression(const BYTE* segment, std::size_t length);
+
+// The merged JP2 file's bytes, or nothing when either segment is no code-stream (a marker missing, or the
+// SIZ running past the segment). The luma segment's SIZ is patched in place.
+std::optional<std::vector<BYTE>> BuildMergedJp2(BYTE* luma, std::size_t lumaLength, const BYTE* chroma,
+                                                std::size_t chromaLength);
 
 // Outcome of a merge.
 enum class MergeResult { kWritten, kNotACodeStream, kCannotCreate };

@@ -30,9 +30,20 @@ class CDataExchange {
   bool failed_ = false;
 };
 
+// Numbers load as "%d", "%u", "%.6g" (float) and "%.15g" (double). Refusal prompts: "Please enter an
+// integer." (int), "Please enter a positive integer." (unsigned), "Please enter an integer between 0 and
+// 255." (BYTE), "Please enter a number." (float, double).
 void DDX_Text(CDataExchange* pDX, int nIDC, int& value);
+void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value);
+void DDX_Text(CDataExchange* pDX, int nIDC, BYTE& value);
+void DDX_Text(CDataExchange* pDX, int nIDC, float& value);
+void DDX_Text(CDataExchange* pDX, int nIDC, double& value);
 void DDX_Text(CDataExchange* pDX, int nIDC, QString& value);
+// Range checks after an exchange: "Please enter an integer between %1 and %2." / "Please enter a number
+// between %1 and %2."
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal);
+void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal);
+void DDV_MinMaxDouble(CDataExchange* pDX, double value, double minVal, double maxVal);
 
 // Binds a member pointer to the dialog's control of that id.
 template <class Control>
@@ -42,7 +53,9 @@ void DDX_Control(CDataExchange* pDX, int nIDC, Control*& control) {
 
 namespace ztc::ui {
 
-// Reads a whole decimal integer the way the exchange does ("%d" with nothing but blanks around it).
+// Whole decimal numbers the way the exchange reads them: nothing but blanks around the number.
 bool ParseInt(const QString& text, int& value);
+bool ParseUInt(const QString& text, UINT& value);  // no sign
+bool ParseDouble(const QString& text, double& value);
 
 }  // namespace ztc::ui
