@@ -1,5 +1,5 @@
 #pragma once
-// Firmware image files for the tests, in the layout the simulated chip recognizes: a raw image (".kel") of
+// Firmware image files for the tests, as the firmware image tool writes them: a raw image (".kel") of
 // encoder or decoder firmware and a combined encoder image (".vrd").
 
 #include <cstdint>
