@@ -1,6 +1,7 @@
 #include "Platform/Board/EvaluationBoard.h"
 
 #include "Platform/Board/BoardRegistry.h"
+#include "Platform/Board/Chip/TestPatternSource.h"
 
 namespace board {
 
@@ -79,7 +80,7 @@ EvaluationBoard::EvaluationBoard(const BoardConfig& config, const ChipFactory& c
   const auto epoch = std::chrono::steady_clock::now();
   for (auto standard :
        {VideoStandard::Ntsc, VideoStandard::Pal, VideoStandard::Hd1080i, VideoStandard::Hd720p})
-    defaultSources_[static_cast<int>(standard)] = std::make_shared<BarPatternSource>(standard, epoch);
+    defaultSources_[static_cast<int>(standard)] = std::make_shared<TestPatternSource>(standard, epoch);
   sink_ = defaultSink_;
   for (const auto& chip : chips_) {
     if (!chip) continue;

@@ -14,11 +14,12 @@
 
 #include "Platform/Board/BoardConfig.h"
 #include "Platform/Board/Bridge.h"
+#include "Platform/Board/Chip/VideoSink.h"
+#include "Platform/Board/Chip/VideoTypes.h"
 #include "Platform/Board/ChipLink.h"
 #include "Platform/Board/HdModule.h"
 #include "Platform/Board/I2cController.h"
 #include "Platform/Board/LocalBus.h"
-#include "Platform/Board/VideoConnectors.h"
 #include "Platform/Hardware/DeviceModel.h"
 
 namespace board {
@@ -65,7 +66,7 @@ class EvaluationBoard : public hw::IPciDevice {
   enum class VideoInput { Sd, Hd };
   void SetVideoSource(VideoInput input, std::shared_ptr<IVideoSource> source);
   void SetVideoSink(std::shared_ptr<IVideoSink> sink);
-  std::shared_ptr<RecordingVideoSink> DefaultVideoSink() const { return defaultSink_; }
+  std::shared_ptr<VideoSink> DefaultVideoSink() const { return defaultSink_; }
   std::shared_ptr<IVideoSource> ActiveVideoSource();  // what the chips' video inputs see now
 
   // A chip has put out a picture on its video output: with the HD module enabled, its sync interrupt follows.
@@ -89,7 +90,7 @@ class EvaluationBoard : public hw::IPciDevice {
   std::shared_ptr<IVideoSource> sdSource_, hdSource_;  // set by tests; nullptr: the default pattern
   std::shared_ptr<IVideoSource> defaultSources_[4];    // by VideoStandard
   std::shared_ptr<IVideoSink> sink_;
-  const std::shared_ptr<RecordingVideoSink> defaultSink_ = std::make_shared<RecordingVideoSink>();
+  const std::shared_ptr<VideoSink> defaultSink_ = std::make_shared<VideoSink>();
 
   std::mutex lineMutex_;  // guards the interrupt line and its delivery; never held while calling the line
   std::condition_variable lineIdle_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/Board/Chip/TestPatternSource.h"
 #include "Platform/Board/tests/BoardTestSupport.h"
 
 namespace board::testing {
@@ -41,7 +42,7 @@ TEST(VideoConnectorsTest, ChipInputsFollowTheMultiplexerAndTheProgrammedStandard
 
 TEST(VideoConnectorsTest, ASourceSetByATestReplacesThePatternAndOutputsReachTheSink) {
   StubBoard board(BoardConfig::ForVariant(BoardVariant::HdModule));
-  auto source = std::make_shared<BarPatternSource>(VideoStandard::Hd720p);
+  auto source = std::make_shared<TestPatternSource>(VideoStandard::Hd720p);
   board.board.SetVideoSource(EvaluationBoard::VideoInput::Sd, source);
   EXPECT_EQ(board.board.ActiveVideoSource(), source);
   board.Bar1(0x60C, 8);
@@ -55,8 +56,8 @@ TEST(VideoConnectorsTest, ASourceSetByATestReplacesThePatternAndOutputsReachTheS
   const auto sink = board.board.DefaultVideoSink();
   EXPECT_EQ(sink->Count(0), 1u);
   EXPECT_EQ(sink->Count(1), 2u);
-  ASSERT_EQ(sink->Recent().size(), 3u);
-  EXPECT_EQ(sink->Recent()[0].videoMode, 5);
+  ASSERT_TRUE(sink->Last(0));
+  EXPECT_EQ(sink->Last(0)->videoMode, 5);
   EXPECT_EQ(board.Bar1(0x018), 0u);  // HD module disabled: no sync
 
   board.Bar1(0x70C, 1);
