@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "Platform/Board/BoardConfig.h"
 #include "Platform/Board/Chip/VideoTypes.h"
 
 namespace board {
@@ -36,6 +37,9 @@ class IChipLink {
   // Called whenever the interrupt output or a port's readiness may have changed. The chip calls it without
   // holding any of its locks, since the listener reads chip state back.
   virtual void SetChangeListener(std::function<void()> listener) = 0;
+
+  // Boot fault switches; the revision is fixed at power-on, so noRevision counts only when the chip is built.
+  virtual void SetFaults(const ChipFaults& faults) = 0;
 
   // Power-on reset (the board's chip reset line): firmware halted, registers, FIFOs and memory cleared.
   virtual void Reset() = 0;

@@ -11,11 +11,15 @@ CodecChipLink::CodecChipLink(int index, const ChipConfig& config) {
   chipConfig.index = index;
   chipConfig.revision = config.faults.noRevision ? 0 : 0x0001;
   chip_ = std::make_unique<CodecChip>(chipConfig);
-  CodecChipFaults faults;
-  faults.doesNotBoot = config.faults.noBoot;
-  faults.bootsLate = config.faults.lateBoot;
-  faults.wrongBootCode = config.faults.wrongCode;
-  chip_->SetFaults(faults);
+  SetFaults(config.faults);
+}
+
+void CodecChipLink::SetFaults(const ChipFaults& faults) {
+  CodecChipFaults chipFaults;
+  chipFaults.doesNotBoot = faults.noBoot;
+  chipFaults.bootsLate = faults.lateBoot;
+  chipFaults.wrongBootCode = faults.wrongCode;
+  chip_->SetFaults(chipFaults);
 }
 
 CodecChipLink::~CodecChipLink() = default;

@@ -23,6 +23,7 @@ class CodecChipLink : public IChipLink {
   bool InterruptPending() override;
   void RaiseInterruptFlags(std::uint32_t mask) override;
   void SetChangeListener(std::function<void()> listener) override;
+  void SetFaults(const ChipFaults& faults) override;
   void Reset() override;
   void SetVideoInput(std::shared_ptr<IVideoSource> source) override;
   void SetVideoOutput(std::shared_ptr<IVideoSink> sink) override;

@@ -165,6 +165,10 @@ void EvaluationBoard::SetDmaStall(int channel, bool stalled) {
   bridge_->Channel(channel).SetStalled(stalled);
 }
 
+void EvaluationBoard::SetChipFaults(int chip, const ChipFaults& faults) {
+  if (IChipLink* link = Chip(chip)) link->SetFaults(faults);
+}
+
 void EvaluationBoard::SetI2cAcknowledge(std::uint8_t address, bool acknowledges) {
   if (I2cDevice* device = i2c_.Device(address)) device->SetAcknowledges(acknowledges);
 }

@@ -57,6 +57,7 @@ class EvaluationBoard : public hw::IPciDevice {
   bool InterruptAsserted();
   std::uint64_t CompletedChains(int channel);
   void SetDmaStall(int channel, bool stalled);
+  void SetChipFaults(int chip, const ChipFaults& faults);  // boot faults from the next start on
   void SetI2cAcknowledge(std::uint8_t address, bool acknowledges);
 
   // Video connectors. The SD input is what the video decoder digitizes, the HD input the SDI input (HD module

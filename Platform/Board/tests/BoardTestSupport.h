@@ -139,6 +139,7 @@ class StubChip : public IChipLink {
     std::lock_guard lock(listenerMutex_);
     listener_ = std::move(listener);
   }
+  void SetFaults(const ChipFaults&) override {}
   void Reset() override {
     std::lock_guard lock(mutex_);
     ++resets;

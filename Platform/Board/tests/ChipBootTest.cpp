@@ -147,6 +147,13 @@ TEST(ChipBootTest, BootFaultsGiveTheDriverNoCodeOrTheWrongOneInTime) {
       ASSERT_TRUE(Eventually([&] { return board.line.Asserted(); }));
       EXPECT_EQ(board.Reg(1, 0x1C) & 0xFFFF, c.code);
     }
+    // Switched off through the test view, the next boot is sound.
+    board.board.SetChipFaults(1, {});
+    board.Reg(1, 0x14, 0);
+    board.Reg(1, 0x18, 0xC00);
+    board.Boot(1, BuildRawFirmwareImage(FirmwareKind::Encoder));
+    ASSERT_TRUE(Eventually([&] { return board.line.Asserted(); }));
+    EXPECT_EQ(board.Reg(1, 0x1C) & 0xFFFF, 0xFF82u);
   }
 }
 
