@@ -7,4 +7,5 @@
 #include "Platform/Files/LastError.h"
 #include "Platform/Files/Paths.h"
 #include "Platform/Files/Process.h"
+#include "Platform/Files/Sync.h"
 #include "Platform/Files/SystemRoot.h"

@@ -1,8 +1,10 @@
 #include "Platform/Registry/Registry.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -90,6 +92,45 @@ TEST(Registry, ProcessesWritingOneKeyAtOnceLoseNothing) {
       EXPECT_EQ(value, static_cast<DWORD>(j));
     }
   }
+  RegCloseKey(key);
+}
+
+TEST(Registry, AWriterKilledMidWayLosesNothingItHadWritten) {
+  int output[2];
+  ASSERT_EQ(pipe(output), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+  posix_spawn_file_actions_addclose(&actions, output[0]);
+  const std::string program = (ztc::testing::BinaryDir() / "ztc_registry_test_writer").string();
+  const char* argv[] = {program.c_str(), "write", "Software\\Crash", "V", "2000", nullptr};
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(output[1]);
+  // Let it finish some writes, then kill it wherever it is.
+  FILE* progress = fdopen(output[0], "r");
+  int last = -1;
+  while (last < 25 && std::fscanf(progress, "%d", &last) == 1) {
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  while (std::fscanf(progress, "%d", &last) == 1) {
+  }
+  std::fclose(progress);
+  ASSERT_GE(last, 25);
+
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Crash", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  for (int i = 0; i <= last; ++i) {
+    DWORD value = 0, size = sizeof value;
+    EXPECT_EQ(RegQueryValueEx(key, ("V" + std::to_string(i)).c_str(), nullptr, nullptr,
+                              reinterpret_cast<BYTE*>(&value), &size),
+              ERROR_SUCCESS)
+        << i;
+  }
+  // And the hive still takes writes.
+  SetString(key, "After", "x");
   RegCloseKey(key);
 }
 

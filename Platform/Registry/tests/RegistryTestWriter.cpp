@@ -1,6 +1,8 @@
 // Helper process for the registry tests.
-//   write <HKCU subkey> <prefix> <count>: sets REG_DWORD values <prefix>0 .. <prefix><count-1> one at a time
+//   write <HKCU subkey> <prefix> <count>: sets REG_DWORD values <prefix>0 .. <prefix><count-1> one at a time,
+//                                         printing each index to stdout once its call has returned
 //   check <HKCU subkey> <name> <text>:   exit 0 when the value is REG_SZ holding text and its zero
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -21,8 +23,12 @@ int main(int argc, char** argv) {
       const std::string name = argv[3] + std::to_string(i);
       const DWORD value = static_cast<DWORD>(i);
       if (RegSetValueEx(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
-                        sizeof value) != ERROR_SUCCESS)
+                        sizeof value) != ERROR_SUCCESS) {
         result = 4;
+      } else {
+        std::printf("%d\n", i);
+        std::fflush(stdout);
+      }
     }
   } else if (mode == "check") {
     char buffer[256];
