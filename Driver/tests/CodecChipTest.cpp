@@ -98,6 +98,49 @@ TEST_F(ChipOnBoard, PortSlotsAndIndexesBeyondThemAreRefused) {
   EXPECT_EQ(chip.PortOfSlot(2), -1);
 }
 
+TEST_F(ChipOnBoard, PortSlotsOfARunningFunction) {
+  Start();
+  testing::WriteFirmwareFile("encType2.kel", testing::RawEncoderImage());
+  int chip = -1;
+  ASSERT_EQ(Configure(kFunctionEncodeRaw, &chip), STATUS_SUCCESS);
+  CodecChip& codec = chips_[chip];
+  // Encoding on the codec: pixels go in on port 0, the code-stream comes out on port 1.
+  const LONG in = codec.AcquireDmaPort(kDirectionHostToBoard);
+  ASSERT_GE(in, 0);
+  EXPECT_EQ(codec.PortOfSlot(in), 0);
+  const LONG out = codec.AcquireDmaPort(kDirectionBoardToHost);
+  ASSERT_GE(out, 0);
+  EXPECT_NE(out, in);
+  EXPECT_EQ(codec.PortOfSlot(out), 1);
+  // Both slots held: the next request gives up after its 10 ms.
+  EXPECT_EQ(codec.AcquireDmaPort(kDirectionBoardToHost), STATUS_UNSUCCESSFUL);
+  codec.OpenPortSlot(out);
+  ULONG control = 0;
+  codec.ReadMemory(CodecChip::kSlotControl[out], &control, 1);
+  EXPECT_EQ(control, 0x40030000u);
+  codec.ClosePortSlot(out);
+  codec.ReadMemory(CodecChip::kSlotControl[out], &control, 1);
+  EXPECT_EQ(control & 0x1FFFF, 0u);
+  codec.ReleaseDmaPort(out);
+  EXPECT_EQ(codec.PortOfSlot(out), -1);
+  EXPECT_EQ(codec.AcquireDmaPort(kDirectionBoardToHost), out);
+  // The raw frame size goes into the host parameter block.
+  codec.SetRawFrameSize(720, 243, 0x15);
+  ULONG block[5] = {};
+  codec.ReadMemory(CodecChip::kHostBlock, block, 5);
+  EXPECT_EQ(block[0], 0x00150000u);
+  EXPECT_EQ(block[3], 720u << 16);
+  EXPECT_EQ(block[4], 243u << 16);
+}
+
+TEST_F(ChipOnBoard, AVrdPathAlwaysTakesTheCombinedLoader) {
+  Start();
+  // A raw image under the combined name: its first words are read as section headers and load nothing.
+  testing::WriteFirmwareFile("encType2.vrd", testing::RawEncoderImage());
+  EXPECT_FALSE(chips_[0].LoadFirmware(FirmwareSelector::kEncoderPath));
+  EXPECT_EQ(chips_[0].FirmwareKind(), eFirmwareKind::kCombined);
+}
+
 TEST_F(ChipOnBoard, EncoderRawImageIsPreferredAndBootsInTime) {
   Start();
   testing::WriteFirmwareFile("encType2.kel", testing::RawEncoderImage());

@@ -25,10 +25,16 @@ std::vector<std::uint8_t> ToolImage(const std::string& name) {
 
 }  // namespace
 
-std::vector<std::uint8_t> RawEncoderImage() { return ToolImage("encType2.kel"); }
+std::vector<std::uint8_t> RawEncoderImage() {
+  return ToolImage("encType2.kel");
+}
 
-std::vector<std::uint8_t> RawDecoderImage() { return ToolImage("decType2.kel"); }
+std::vector<std::uint8_t> RawDecoderImage() {
+  return ToolImage("decType2.kel");
+}
 
-std::vector<std::uint8_t> CombinedEncoderImage() { return ToolImage("encType2.vrd"); }
+std::vector<std::uint8_t> CombinedEncoderImage() {
+  return ToolImage("encType2.vrd");
+}
 
 }  // namespace tressil::testing
