@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+#include "Platform/Board/Chip/VideoTypes.h"
+
 namespace board {
 
 enum class BoardVariant {
@@ -37,6 +39,8 @@ struct BoardConfig {
   std::set<std::uint8_t> silentI2cDevices;  // fitted but never acknowledge
   bool muxReadsBack = true;
   std::array<bool, 2> dmaStalls{};  // a channel that never moves data
+  // The camera on the HD module's SDI input (the module follows whatever is connected).
+  VideoStandard hdModuleInput = VideoStandard::Hd1080i;
 
   // The default configuration of a variant: its chips fitted, no faults.
   static BoardConfig ForVariant(BoardVariant variant);

@@ -187,7 +187,7 @@ std::shared_ptr<IVideoSource> EvaluationBoard::ActiveVideoSource() {
   const bool hd = (localBus_->Multiplexer() & 0xF) == kMuxHdInput;
   // The standard the video chips digitize: the SD decoder's register 0 (high nibble 8 = PAL), or the HD
   // variant's input window (width 1280 = 720p; 287 lines = PAL).
-  VideoStandard standard = hd ? VideoStandard::Hd1080i : VideoStandard::Ntsc;
+  VideoStandard standard = hd ? config_.hdModuleInput : VideoStandard::Ntsc;
   if (I2cDevice* input = i2c_.Device(kHdInputDevice)) {
     if (hd && input->Peek(0x2A) == 0x05) standard = VideoStandard::Hd720p;
     if (!hd && input->Peek(0x2C) == 0x01) standard = VideoStandard::Pal;

@@ -60,10 +60,11 @@ class EvaluationBoard : public hw::IPciDevice {
   void SetChipFaults(int chip, const ChipFaults& faults);  // boot faults from the next start on
   void SetI2cAcknowledge(std::uint8_t address, bool acknowledges);
 
-  // Video connectors. The SD input is what the video decoder digitizes, the HD input the SDI input (HD module
-  // or the HD variant's input device); the multiplexer register 8 puts the HD input on both chips, any other
-  // value the SD input. Without a source set, a test pattern in the standard the video chips are programmed
-  // for is on the connector. Every chip's output goes to the output sink.
+  // Video connectors. The SD input is what the video decoder digitizes, the HD input the SDI input (the HD
+  // module's camera from the configuration, or what the HD variant's input device is set up for); the
+  // multiplexer register 8 puts the HD input on both chips, any other value the SD input. Without a source
+  // set, a test pattern in the standard the video chips are programmed for is on the connector. Every chip's
+  // output goes to the output sink.
   enum class VideoInput { Sd, Hd };
   void SetVideoSource(VideoInput input, std::shared_ptr<IVideoSource> source);
   void SetVideoSink(std::shared_ptr<IVideoSink> sink);

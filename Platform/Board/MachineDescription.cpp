@@ -90,6 +90,10 @@ bool ParseOption(std::string_view option, BoardConfig& config, std::string& erro
     config.muxReadsBack = false;
     return true;
   }
+  if (key == "hd-input" && (value == "1080i" || value == "720p")) {
+    config.hdModuleInput = value == "720p" ? VideoStandard::Hd720p : VideoStandard::Hd1080i;
+    return true;
+  }
   if (key == "dma-stall") {
     for (std::string_view item : SplitList(value)) {
       if (item != "0" && item != "1") {

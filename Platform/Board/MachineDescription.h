@@ -13,6 +13,7 @@
 //   i2c-silent=<addr>[,<addr>]   I2C devices that never acknowledge
 //   mux=no-readback              the video multiplexer latch does not read back
 //   dma-stall=<ch>[,<ch>]        bridge DMA channels (0, 1) that never move data
+//   hd-input=1080i|720p          the camera on the HD module's SDI input (default 1080i)
 //
 // Without the file the machine has one hd-module board. An empty file describes a machine without boards.
 

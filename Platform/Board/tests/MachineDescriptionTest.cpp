@@ -21,7 +21,7 @@ TEST(MachineDescriptionTest, ParsesBoardsAndTheirOptions) {
                               "\n"
                               "  board hd-variant chip0=no-revision chip1=late-boot,wrong-code "
                               "mux=no-readback dma-stall=1 # x\n"
-                              "board two-chip-sd chip0=absent chip1=no-boot\n",
+                              "board hd-module chip0=absent chip1=no-boot hd-input=720p\n",
                               boards, error))
       << error;
   ASSERT_EQ(boards.size(), 3u);
@@ -39,12 +39,14 @@ TEST(MachineDescriptionTest, ParsesBoardsAndTheirOptions) {
   EXPECT_EQ(boards[1].dmaStalls, (std::array<bool, 2>{false, true}));
   EXPECT_FALSE(boards[2].chips[0].fitted);
   EXPECT_TRUE(boards[2].chips[1].faults.noBoot);
+  EXPECT_EQ(boards[2].hdModuleInput, VideoStandard::Hd720p);
+  EXPECT_EQ(boards[1].hdModuleInput, VideoStandard::Hd1080i);
 }
 
 TEST(MachineDescriptionTest, RefusesMalformedLinesNamingThem) {
   for (const char* text :
        {"board three-chip\n", "boards hd-module\n", "board hd-module chip0=melted\n",
-        "board hd-module decoder=0x42\n", "board hd-module dma-stall=2\n",
+        "board hd-module decoder=0x42\n", "board hd-module dma-stall=2\n", "board hd-module hd-input=480p\n",
         "board hd-module\nboard hd-module mux\n", "board hd-module chip1=late-boot:200\n"}) {
     std::vector<BoardConfig> boards;
     std::string error;

@@ -19,14 +19,17 @@ TEST(VideoConnectorsTest, ChipInputsFollowTheMultiplexerAndTheProgrammedStandard
       {BoardVariant::TwoChipSd, 0x88, 0x00, 0x58, 1, VideoStandard::Ntsc},
       {BoardVariant::TwoChipSd, 0x88, 0x00, 0x88, 0, VideoStandard::Pal},
       {BoardVariant::HdModule, 0x88, 0x00, 0x88, 8, VideoStandard::Hd1080i},
+      {BoardVariant::HdModule, 0, 0x00, 0x00, 8, VideoStandard::Hd720p},  // a 720p camera on the module
       {BoardVariant::HdVariant, 0x98, 0x2C, 0x01, 1, VideoStandard::Pal},
       {BoardVariant::HdVariant, 0x98, 0x2A, 0x05, 8, VideoStandard::Hd720p},
       {BoardVariant::HdVariant, 0x98, 0x2A, 0x07, 8, VideoStandard::Hd1080i},
   };
+  BoardConfig camera720 = BoardConfig::ForVariant(BoardVariant::HdModule);
+  camera720.hdModuleInput = VideoStandard::Hd720p;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(VariantName(c.variant)) + " mux " + std::to_string(c.mux));
-    StubBoard board(BoardConfig::ForVariant(c.variant));
-    board.board.I2cDeviceAt(c.device)->Poke(c.reg, c.value);
+    StubBoard board(c.device == 0 ? camera720 : BoardConfig::ForVariant(c.variant));
+    if (c.device != 0) board.board.I2cDeviceAt(c.device)->Poke(c.reg, c.value);
     board.Bar1(0x60C, c.mux);
     for (StubChip* chip : board.chips) {
       ASSERT_TRUE(chip->input);
