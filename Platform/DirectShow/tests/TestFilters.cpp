@@ -4,14 +4,14 @@
 
 namespace dstest {
 
-CMediaType StreamType(const GUID& subtype, ULONG sampleSize) {
+CMediaType StreamType(const GUID& subtype, ULONG sampleSize, LONG width, LONG height) {
   CMediaType type(&MEDIATYPE_Video);
   type.SetSubtype(&subtype);
   type.SetFormatType(&FORMAT_VideoInfo2);
   auto* info = reinterpret_cast<VIDEOINFOHEADER2*>(type.AllocFormatBuffer(sizeof(VIDEOINFOHEADER2)));
   info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info->bmiHeader.biWidth = 8;
-  info->bmiHeader.biHeight = 8;
+  info->bmiHeader.biWidth = width;
+  info->bmiHeader.biHeight = height;
   type.SetSampleSize(sampleSize);
   return type;
 }
@@ -29,17 +29,19 @@ TestSource* TestSource::Make(const GUID& subtype, int count, LONG size) {
 }
 
 HRESULT TestSource::Stream::GetMediaType(CMediaType* type) {
-  *type = StreamType(m_owner->m_subtype, static_cast<ULONG>(m_owner->m_size));
+  LONG size = m_owner->payload.empty() ? m_owner->m_size : static_cast<LONG>(m_owner->payload.size());
+  *type = StreamType(m_owner->m_subtype, static_cast<ULONG>(size), m_owner->width, m_owner->height);
   return S_OK;
 }
 
 HRESULT TestSource::Stream::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) {
   if (request->cBuffers == 0) request->cBuffers = 2;
-  request->cbBuffer = m_owner->m_size;
+  LONG size = m_owner->payload.empty() ? m_owner->m_size : static_cast<LONG>(m_owner->payload.size());
+  request->cbBuffer = size;
   ALLOCATOR_PROPERTIES actual;
   HRESULT hr = allocator->SetProperties(request, &actual);
   if (FAILED(hr)) return hr;
-  return actual.cbBuffer < m_owner->m_size ? E_FAIL : S_OK;
+  return actual.cbBuffer < size ? E_FAIL : S_OK;
 }
 
 HRESULT TestSource::Stream::FillBuffer(IMediaSample* sample) {
@@ -47,8 +49,13 @@ HRESULT TestSource::Stream::FillBuffer(IMediaSample* sample) {
   if (m_owner->beforeSample) m_owner->beforeSample(m_next);
   BYTE* data = nullptr;
   sample->GetPointer(&data);
-  for (LONG i = 0; i < m_owner->m_size; ++i) data[i] = static_cast<BYTE>(m_next + i);
-  sample->SetActualDataLength(m_owner->m_size);
+  if (!m_owner->payload.empty()) {
+    std::memcpy(data, m_owner->payload.data(), m_owner->payload.size());
+    sample->SetActualDataLength(static_cast<LONG>(m_owner->payload.size()));
+  } else {
+    for (LONG i = 0; i < m_owner->m_size; ++i) data[i] = static_cast<BYTE>(m_next + i);
+    sample->SetActualDataLength(m_owner->m_size);
+  }
   REFERENCE_TIME start = m_next * 400000LL, stop = start + 400000LL;
   sample->SetTime(&start, &stop);
   sample->SetSyncPoint(TRUE);

@@ -21,7 +21,7 @@ inline constexpr CLSID kRendererClass = {0x5A000002, 0, 0, {0, 0, 0, 0, 0, 0, 0,
 inline constexpr CLSID kTransformClass = {0x5A000003, 0, 0, {0, 0, 0, 0, 0, 0, 0, 3}};
 inline constexpr CLSID kTransformClass2 = {0x5A000004, 0, 0, {0, 0, 0, 0, 0, 0, 0, 4}};
 
-CMediaType StreamType(const GUID& subtype, ULONG sampleSize = 64);
+CMediaType StreamType(const GUID& subtype, ULONG sampleSize = 64, LONG width = 8, LONG height = 8);
 
 // Delivers `count` samples of `size` bytes (byte i of sample n is n + i), each stamped with its number,
 // then ends the stream. count < 0: never ends.
@@ -30,6 +30,9 @@ class TestSource : public CSource {
   TestSource(const GUID& subtype, int count, LONG size = 64);
   static TestSource* Make(const GUID& subtype, int count, LONG size = 64);  // one reference
   std::atomic<int> delivered{0};
+  // When set before connecting: every sample carries these bytes, and the format block this picture size.
+  std::vector<BYTE> payload;
+  LONG width = 8, height = 8;
   // Called on the worker before each sample (the test may stop the graph from here).
   std::function<void(int)> beforeSample;
 
