@@ -30,21 +30,32 @@ std::uint32_t ByteMask(std::uint32_t offset, unsigned width) {
 class EvaluationBoard::ChipVideoInput : public IVideoSource {
  public:
   explicit ChipVideoInput(EvaluationBoard& board) : board_(board) {}
-  VideoStandard Standard() const override { return board_.ActiveVideoSource()->Standard(); }
-  std::chrono::steady_clock::time_point Epoch() const override { return board_.ActiveVideoSource()->Epoch(); }
-  void Picture(std::uint64_t n, VideoPicture& out) const override {
-    board_.ActiveVideoSource()->Picture(n, out);
+  // While the board goes away, the input shows the pattern it showed last.
+  std::shared_ptr<IVideoSource> Source() const {
+    std::lock_guard lock(mutex_);
+    if (board_.EnterChipCall()) {
+      last_ = board_.ActiveVideoSource();
+      board_.LeaveChipCall();
+    }
+    return last_;
   }
+  VideoStandard Standard() const override { return Source()->Standard(); }
+  std::chrono::steady_clock::time_point Epoch() const override { return Source()->Epoch(); }
+  void Picture(std::uint64_t n, VideoPicture& out) const override { Source()->Picture(n, out); }
 
  private:
   EvaluationBoard& board_;
+  mutable std::mutex mutex_;  // guards last_
+  mutable std::shared_ptr<IVideoSource> last_ = std::make_shared<TestPatternSource>(VideoStandard::Ntsc);
 };
 
 class EvaluationBoard::ChipVideoOutput : public IVideoSink {
  public:
   explicit ChipVideoOutput(EvaluationBoard& board) : board_(board) {}
   void Deliver(int chip, int videoMode, const VideoPicture& picture) override {
+    if (!board_.EnterChipCall()) return;
     board_.DeliverOutput(chip, videoMode, picture);
+    board_.LeaveChipCall();
   }
 
  private:
@@ -55,6 +66,7 @@ EvaluationBoard::EvaluationBoard(const BoardConfig& config, const ChipFactory& c
     : config_(config), hd_(config.variant == BoardVariant::HdModule) {
   for (int i = 0; i < 2; ++i) {
     if (config_.chips[i].fitted && chipFactory) chips_[i] = chipFactory(i, config_.chips[i]);
+    links_[i] = chips_[i].get();
   }
   if (config_.variant == BoardVariant::HdVariant) {
     auto input = MakeDevice(kHdInputDevice, "HD input device", config_);
@@ -70,7 +82,7 @@ EvaluationBoard::EvaluationBoard(const BoardConfig& config, const ChipFactory& c
   bridge_ = std::make_unique<Bridge>(
       *localBus_,
       [this] {
-        for (const auto& chip : chips_) {
+        for (IChipLink* chip : links_) {
           if (chip && chip->InterruptPending()) return true;
         }
         return false;
@@ -84,7 +96,11 @@ EvaluationBoard::EvaluationBoard(const BoardConfig& config, const ChipFactory& c
   sink_ = defaultSink_;
   for (const auto& chip : chips_) {
     if (!chip) continue;
-    chip->SetChangeListener([this] { OnChipChanged(); });
+    chip->SetChangeListener([this] {
+      if (!EnterChipCall()) return;
+      OnChipChanged();
+      LeaveChipCall();
+    });
     chip->SetVideoInput(std::make_shared<ChipVideoInput>(*this));
     chip->SetVideoOutput(std::make_shared<ChipVideoOutput>(*this));
   }
@@ -93,13 +109,21 @@ EvaluationBoard::EvaluationBoard(const BoardConfig& config, const ChipFactory& c
 
 EvaluationBoard::~EvaluationBoard() {
   UnregisterBoard(this);
+  {
+    std::unique_lock lock(chipCallMutex_);
+    closing_ = true;
+    chipCallsDone_.wait(lock, [&] { return chipCalls_ == 0; });
+  }
   for (const auto& chip : chips_) {
     if (!chip) continue;
     chip->SetChangeListener(nullptr);
     chip->SetVideoInput(nullptr);
     chip->SetVideoOutput(nullptr);
   }
-  bridge_.reset();  // stops the DMA workers before the chips go
+  // The DMA workers go first (they call into the chips), then the chips (whose firmware threads may still
+  // be inside a video call into the board), and only then the rest of the board.
+  bridge_.reset();
+  for (auto& chip : chips_) chip.reset();
 }
 
 std::uint32_t EvaluationBoard::WindowSize(std::size_t window) const {
@@ -211,7 +235,20 @@ void EvaluationBoard::DeliverOutput(int chip, int videoMode, const VideoPicture&
 
 void EvaluationBoard::OnOutputFrame(int chip) {
   constexpr std::uint32_t kSyncInterrupt = 0x800;
-  if (hd_.Enabled() && Chip(chip)) Chip(chip)->RaiseInterruptFlags(kSyncInterrupt);
+  if (chip < 0 || chip > 1 || !links_[chip]) return;
+  if (hd_.Enabled()) links_[chip]->RaiseInterruptFlags(kSyncInterrupt);
+}
+
+bool EvaluationBoard::EnterChipCall() {
+  std::lock_guard lock(chipCallMutex_);
+  if (closing_) return false;
+  ++chipCalls_;
+  return true;
+}
+
+void EvaluationBoard::LeaveChipCall() {
+  std::lock_guard lock(chipCallMutex_);
+  if (--chipCalls_ == 0) chipCallsDone_.notify_all();
 }
 
 void EvaluationBoard::OnChipChanged() {

@@ -77,12 +77,17 @@ class EvaluationBoard : public hw::IPciDevice {
  private:
   class ChipVideoInput;
   class ChipVideoOutput;
+  // Calls from the chips' own threads (change listener, video) run inside Enter/Leave, so that the
+  // destructor can shut them out and wait for those in progress.
+  bool EnterChipCall();
+  void LeaveChipCall();
   void UpdateInterruptLine();
   void OnChipChanged();
   void DeliverOutput(int chip, int videoMode, const VideoPicture& picture);
 
   const BoardConfig config_;
   std::array<std::unique_ptr<IChipLink>, 2> chips_;
+  std::array<IChipLink*, 2> links_{};  // the chips, fixed from construction (read by firmware threads)
   I2cController i2c_;
   HdModule hd_;
   std::unique_ptr<LocalBus> localBus_;
@@ -93,6 +98,11 @@ class EvaluationBoard : public hw::IPciDevice {
   std::shared_ptr<IVideoSource> defaultSources_[4];    // by VideoStandard
   std::shared_ptr<IVideoSink> sink_;
   const std::shared_ptr<VideoSink> defaultSink_ = std::make_shared<VideoSink>();
+
+  std::mutex chipCallMutex_;  // guards the two members below
+  std::condition_variable chipCallsDone_;
+  int chipCalls_ = 0;
+  bool closing_ = false;
 
   std::mutex lineMutex_;  // guards the interrupt line and its delivery; never held while calling the line
   std::condition_variable lineIdle_;
