@@ -97,7 +97,7 @@ DeviceNode::DeviceNode(std::shared_ptr<hw::IPciDevice> device) : device_(std::mo
   const ULONG index = nextDevice++;
   const std::size_t windows = device_->WindowCount();
   const ULONG count = static_cast<ULONG>(windows + 1);
-  const std::size_t bytes = sizeof(CM_RESOURCE_LIST) + (count - 1) * sizeof(CM_PARTIAL_RESOURCE_DESCRIPTOR);
+  const std::size_t bytes = sizeof(CM_RESOURCE_LIST) + count * sizeof(CM_PARTIAL_RESOURCE_DESCRIPTOR);
   raw_.assign((bytes + 7) / 8, 0);
   translated_.assign((bytes + 7) / 8, 0);
   auto fill = [&](std::vector<ULONGLONG>& storage, bool translated) {

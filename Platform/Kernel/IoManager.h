@@ -138,7 +138,8 @@ struct CM_PARTIAL_RESOURCE_LIST {
   USHORT Version;
   USHORT Revision;
   ULONG Count;
-  CM_PARTIAL_RESOURCE_DESCRIPTOR PartialDescriptors[1];  // Count of them
+  // Count of them. A flexible array (not [1]), so that loops over it cannot be cut short by the optimizer.
+  CM_PARTIAL_RESOURCE_DESCRIPTOR PartialDescriptors[];
 };
 using PCM_PARTIAL_RESOURCE_LIST = CM_PARTIAL_RESOURCE_LIST*;
 
