@@ -83,6 +83,25 @@ CTransformOutputPin::CTransformOutputPin(LPCSTR objectName, CTransformFilter* fi
                                          LPCWSTR pinName)
     : CBaseOutputPin(objectName, filter, &filter->m_csFilter, result, pinName), m_pTransformFilter(filter) {}
 
+CTransformOutputPin::~CTransformOutputPin() {
+  delete m_pPosition;
+}
+
+HRESULT CTransformOutputPin::NonDelegatingQueryInterface(REFIID iid, void** object) {
+  if (object == nullptr) return E_POINTER;
+  if (iid == IID_IMediaSeeking || iid == IID_IMediaPosition) {
+    CAutoLock lock(m_pLock);
+    if (m_pPosition == nullptr) {
+      HRESULT hr = S_OK;
+      m_pPosition = new (std::nothrow) CPosPassThru("Transform position", GetOwner(), &hr,
+                                                    static_cast<IPin*>(m_pTransformFilter->GetPin(0)));
+      if (m_pPosition == nullptr) return E_OUTOFMEMORY;
+    }
+    return m_pPosition->NonDelegatingQueryInterface(iid, object);
+  }
+  return CBaseOutputPin::NonDelegatingQueryInterface(iid, object);
+}
+
 HRESULT CTransformOutputPin::CheckConnect(IPin* pin) {
   // The output types follow from the input, so the input connects first.
   if (m_pTransformFilter->m_pInput == nullptr || !m_pTransformFilter->m_pInput->IsConnected())

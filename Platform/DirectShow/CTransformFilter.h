@@ -8,6 +8,7 @@
 
 #include "Platform/DirectShow/CBaseInputPin.h"
 #include "Platform/DirectShow/CBaseOutputPin.h"
+#include "Platform/DirectShow/CPosPassThru.h"
 
 class CTransformFilter;
 
@@ -32,9 +33,12 @@ class CTransformInputPin : public CBaseInputPin {
   CTransformFilter* m_pTransformFilter;
 };
 
+// Answers IMediaSeeking and IMediaPosition by passing them to the pin upstream of the input pin.
 class CTransformOutputPin : public CBaseOutputPin {
  public:
   CTransformOutputPin(LPCSTR objectName, CTransformFilter* filter, HRESULT* result, LPCWSTR pinName);
+  ~CTransformOutputPin() override;
+  HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override;
 
   HRESULT CheckConnect(IPin* pin) override;
   HRESULT BreakConnect() override;
@@ -46,6 +50,7 @@ class CTransformOutputPin : public CBaseOutputPin {
 
  protected:
   CTransformFilter* m_pTransformFilter;
+  CPosPassThru* m_pPosition = nullptr;  // made at the first request, under the filter lock
 };
 
 class CTransformFilter : public CBaseFilter {

@@ -6,6 +6,7 @@
 #include <list>
 #include <thread>
 
+#include "Platform/Com/ComApi.h"
 #include "Platform/DirectShow/CFilterGraph.h"
 #include "Platform/DirectShow/DirectShow.h"
 #include "Platform/DirectShow/FilterSetup.h"
@@ -254,6 +255,50 @@ TEST(Graph, RenderUsesTheRendererAlreadyInTheGraph) {
   EXPECT_TRUE(renderer->GetPin(0)->IsConnected());
   EXPECT_EQ(ClassesIn(graph.builder).size(), 3u);
   EXPECT_EQ(graph.builder->Render(source->GetPin(0)), VFW_E_ALREADY_CONNECTED);
+}
+
+TEST(Graph, SeekingIsPassedFromTheRendererUpToTheSource) {
+  Graph graph;
+  Ref<TestSource> source(TestSource::Make(MEDIASUBTYPE_YUY2, 3, 128));
+  Ref<IBaseFilter> renderer;
+  ASSERT_EQ(CoCreateInstance(CLSID_VideoMixingRenderer9, nullptr, CLSCTX_ALL, IID_IBaseFilter,
+                             reinterpret_cast<void**>(&renderer)),
+            S_OK);
+  graph.builder->AddFilter(source, u"Source");
+  graph.builder->AddFilter(renderer, u"Renderer");
+  ASSERT_EQ(graph.builder->Render(source->GetPin(0)), S_OK);
+  Ref<IMediaSeeking> seeking;
+  ASSERT_EQ(graph.builder->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking)), S_OK);
+  LONGLONG current = 400000, stop = 0;
+  EXPECT_EQ(seeking->SetPositions(&current, AM_SEEKING_AbsolutePositioning, &stop, AM_SEEKING_ReturnTime),
+            S_OK);
+  EXPECT_EQ(source->seekedTo, 400000);
+}
+
+TEST(Graph, SeekingThroughATransformAndARendererThatCannotSeek) {
+  Graph graph;
+  Ref<TestSource> source(TestSource::Make(kSubtypeA, 3));
+  Ref<TestTransform> transform(new TestTransform(kTransformClass, kSubtypeA, kSubtypeB));
+  transform->NonDelegatingAddRef();
+  Ref<TestRenderer> sink(TestRenderer::Make(kSubtypeB));
+  graph.builder->AddFilter(source, u"Source");
+  graph.builder->AddFilter(transform, u"Transform");
+  graph.builder->AddFilter(sink, u"Sink");
+  ASSERT_EQ(graph.builder->ConnectDirect(source->GetPin(0), transform->GetPin(0), nullptr), S_OK);
+  ASSERT_EQ(graph.builder->ConnectDirect(transform->GetPin(1), sink->GetPin(0), nullptr), S_OK);
+  // The renderer has no seeking of its own, so the graph passes nothing on.
+  Ref<IMediaSeeking> seeking;
+  ASSERT_EQ(graph.builder->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking)), S_OK);
+  LONGLONG start = 0;
+  EXPECT_EQ(seeking->SetPositions(&start, AM_SEEKING_AbsolutePositioning, nullptr, 0), E_NOTIMPL);
+  // The transform's output pin passes seeking on to the source.
+  Ref<IMediaSeeking> transformSeeking;
+  ASSERT_EQ(
+      transform->GetPin(1)->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&transformSeeking)),
+      S_OK);
+  LONGLONG position = 400000;
+  EXPECT_EQ(transformSeeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr, 0), S_OK);
+  EXPECT_EQ(source->seekedTo, 400000);
 }
 
 TEST(Graph, RemovedFilterIsDisconnected) {

@@ -10,6 +10,7 @@
 #include "Platform/DirectShow/CRenderedInputPin.h"
 #include "Platform/DirectShow/CSource.h"
 #include "Platform/DirectShow/CTransformFilter.h"
+#include "Platform/DirectShow/ControlInterfaces.h"
 
 namespace dstest {
 
@@ -35,16 +36,45 @@ class TestSource : public CSource {
   LONG width = 8, height = 8;
   // Called on the worker before each sample (the test may stop the graph from here).
   std::function<void(int)> beforeSample;
+  std::atomic<LONGLONG> seekedTo{-1};  // the last absolute position set through the output pin
 
  private:
-  class Stream : public CSourceStream {
+  // The output pin seeks: it records the position it is asked for.
+  class Stream : public CSourceStream, public IMediaSeeking {
    public:
     Stream(TestSource* filter, HRESULT* hr)
         : CSourceStream("Test stream", hr, filter, u"Out"), m_owner(filter) {}
+    DECLARE_IUNKNOWN
+    HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override {
+      if (iid == IID_IMediaSeeking) return GetInterface(static_cast<IMediaSeeking*>(this), object);
+      return CSourceStream::NonDelegatingQueryInterface(iid, object);
+    }
     HRESULT GetMediaType(CMediaType* type) override;
     using CSourceStream::GetMediaType;
     HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
     HRESULT FillBuffer(IMediaSample* sample) override;
+
+    HRESULT GetCapabilities(DWORD* c) override {
+      *c = AM_SEEKING_CanSeekAbsolute;
+      return S_OK;
+    }
+    HRESULT CheckCapabilities(DWORD*) override { return E_NOTIMPL; }
+    HRESULT IsFormatSupported(const GUID*) override { return E_NOTIMPL; }
+    HRESULT QueryPreferredFormat(GUID*) override { return E_NOTIMPL; }
+    HRESULT GetTimeFormat(GUID*) override { return E_NOTIMPL; }
+    HRESULT IsUsingTimeFormat(const GUID*) override { return E_NOTIMPL; }
+    HRESULT SetTimeFormat(const GUID*) override { return E_NOTIMPL; }
+    HRESULT GetDuration(LONGLONG*) override { return E_NOTIMPL; }
+    HRESULT GetStopPosition(LONGLONG*) override { return E_NOTIMPL; }
+    HRESULT GetCurrentPosition(LONGLONG*) override { return E_NOTIMPL; }
+    HRESULT SetPositions(LONGLONG* current, DWORD flags, LONGLONG*, DWORD) override {
+      if ((flags & AM_SEEKING_PositioningBitsMask) == AM_SEEKING_AbsolutePositioning)
+        m_owner->seekedTo = *current;
+      return S_OK;
+    }
+    HRESULT GetPositions(LONGLONG*, LONGLONG*) override { return E_NOTIMPL; }
+    HRESULT SetRate(double) override { return E_NOTIMPL; }
+    HRESULT GetRate(double*) override { return E_NOTIMPL; }
 
    private:
     TestSource* m_owner;
