@@ -24,7 +24,9 @@ constexpr std::uint32_t kRevisionAddress = 0xFFFF14F4;
 constexpr std::uint32_t kSlotOpenBit = 1u << 16;
 constexpr std::uint32_t kHandshakeBits = 0x103;      // Load SS (bit 8), the driver's bits 1 and 0
 constexpr std::size_t kInputStreamLimit = 4u << 20;  // words buffered behind an input port
-constexpr std::size_t kOutputPictureLimit = 4;
+// Pictures a port queues for the host at most (the encoder stops coding earlier); beyond it the oldest
+// unread picture goes.
+constexpr std::size_t kOutputPictureLimit = 16;
 constexpr auto kMailboxQuiet = std::chrono::milliseconds(20);
 constexpr auto kBootDelay = std::chrono::microseconds(500);
 constexpr auto kLateBootDelay = std::chrono::milliseconds(400);
@@ -39,7 +41,8 @@ struct Port {
   std::deque<std::uint32_t> inStream;
   std::uint64_t inTaken = 0;             // absolute index of inStream.front()
   std::uint64_t inReceived = 0;          // absolute count of words that reached inStream
-  std::deque<std::uint64_t> boundaries;  // absolute positions of transfer ends
+  std::deque<std::uint64_t> boundaries;  // absolute positions of transfer ends not yet reached
+  std::uint64_t lastBoundary = 0;
   std::chrono::steady_clock::time_point lastInput{};
 
   void Clear() { *this = Port{}; }
@@ -163,6 +166,10 @@ class CodecChip::Impl::Run : public FirmwareHost {
     std::lock_guard lock(chip_.mutex);
     if (!Current() || Clock::now() - chip_.lastIndirect < kMailboxQuiet) return;
     chip_.ConsumeMailboxLocked();
+  }
+  Clock::time_point LastHostAccess() override {
+    std::lock_guard lock(chip_.mutex);
+    return chip_.lastIndirect;
   }
   std::size_t TakeInput(int port, std::uint32_t* words, std::size_t max, bool& boundary) override {
     boundary = false;
@@ -363,8 +370,10 @@ void CodecChip::Impl::WriteInternal(std::uint32_t address, std::uint32_t value, 
       // A transfer through the slot ended: the firmware sees where a sample or frame ends.
       Port& p = ports[(old >> 17) & 3];
       const std::uint64_t end = p.inReceived + p.inFifo.size();
-      const std::uint64_t last = p.boundaries.empty() ? p.inTaken : p.boundaries.back();
-      if (end > last) p.boundaries.push_back(end);
+      if (end > p.lastBoundary) {
+        p.boundaries.push_back(end);
+        p.lastBoundary = end;
+      }
       firmwareWake.notify_all();
     }
     return;

@@ -118,6 +118,7 @@ class DecoderLoop {
     int videoMode = header.videoMode;
     if (videoMode > 9) videoMode = static_cast<int>(host_.ReadWord(0x00057F00) >> 24);
     const bool toMemory = (host_.ReadWord(kHostWord(19)) >> 16) == 0x0010;
+    host_.CountDecoded(true, codec, Seconds(Clock::now() - busyStart));
     if (toMemory) {
       std::vector<std::uint32_t> words;
       std::vector<std::uint8_t> bytes = MemoryPixels(image);
@@ -141,7 +142,6 @@ class DecoderLoop {
       }
       sink->Deliver(host_.ChipIndex(), videoMode, picture);
     }
-    host_.CountDecoded(true, codec, Seconds(Clock::now() - busyStart));
   }
 
   // Pixels for port 0: YUY2 at the host block's size for a three-component picture, the luma plane of a

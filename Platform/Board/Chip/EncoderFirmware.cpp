@@ -24,6 +24,9 @@ constexpr int kPixelPort = 0;
 constexpr int kStreamPort = 1;
 constexpr auto kIdlePoll = std::chrono::milliseconds(2);
 constexpr auto kFrameSettle = std::chrono::milliseconds(5);
+constexpr std::size_t kQueuedPictures = 4;  // coded pictures port 1 holds for the host
+constexpr auto kProgrammingQuiet = std::chrono::milliseconds(20);
+constexpr auto kProgrammingLimit = std::chrono::seconds(1);
 
 double Seconds(Clock::duration d) {
   return std::chrono::duration<double>(d).count();
@@ -193,6 +196,12 @@ class EncoderLoop {
   }
 
   void Run() {
+    // The host programs the parameters right after the boot code: start coding once it has left the
+    // indirect pair alone for a while, so that the first picture has the host's settings.
+    const auto bootTime = Clock::now();
+    while (Clock::now() - host_.LastHostAccess() < kProgrammingQuiet &&
+           Clock::now() - bootTime < kProgrammingLimit)
+      if (!host_.WaitUntil(Clock::now() + kIdlePoll)) return;
     while (!host_.Stopping()) {
       host_.ServiceMailbox();
       const bool fromMemory = (host_.ReadWord(kHostWord(19)) >> 16) == 0x0016;
@@ -235,8 +244,8 @@ class EncoderLoop {
       header.AppendTo(words);
     }
     AppendPayloadWords(stream, words);
-    if (host_.PushOutput(kStreamPort, std::move(words)))
-      host_.CountEncoded(codec, Seconds(Clock::now() - busyStart));
+    host_.CountEncoded(codec, Seconds(Clock::now() - busyStart));
+    host_.PushOutput(kStreamPort, std::move(words));
   }
 
   // From memory: one raw frame per transfer on port 0, of the size and packing in the host block.
@@ -286,12 +295,19 @@ class EncoderLoop {
     const int stride = !g.field && timing.interlaced ? 2 : 1;
     if (source.get() != scheduledSource_ || stride != scheduledStride_) {
       if (schedule_) schedule_->Leave(this);
-      schedule_ = PictureSchedule::For(source.get(), stride);
+      schedule_ = PictureSchedule::For(source.get(), stride, kQueuedPictures);
       scheduledSource_ = source.get();
       scheduledStride_ = stride;
       lastIndex_ = -1;
     }
+    if (host_.OutputPictures(kStreamPort) >= kQueuedPictures) {
+      // The host is late: code nothing until it has read; the pictures meanwhile are skipped.
+      schedule_->Touch(this);
+      host_.WaitUntil(Clock::now() + kIdlePoll);
+      return true;
+    }
     const auto unit = std::chrono::nanoseconds(timing.picturePeriod100ns * 100 * stride);
+
     const auto now = Clock::now();
     const auto sinceEpoch = now - source->Epoch();
     const std::int64_t latest = sinceEpoch < unit ? -1 : static_cast<std::int64_t>(sinceEpoch / unit) - 1;

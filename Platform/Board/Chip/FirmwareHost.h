@@ -35,6 +35,8 @@ class FirmwareHost {
   // and consumes pending bits when the host has left the indirect pair alone for a while.
   virtual void EnableMailbox() = 0;
   virtual void ServiceMailbox() = 0;
+  // When the host last used the indirect pair.
+  virtual Clock::time_point LastHostAccess() = 0;
 
   // Input stream of a port (host-to-board words). Takes at most max words, stopping at the next transfer
   // end; boundary tells whether the words taken reach it (it is then consumed). Words that stand after a

@@ -132,7 +132,7 @@ TEST_F(ChipCodingTest, NtscFieldFromTheVideoInputDecodesWithItsFrameCounter) {
   const std::size_t sot = FindMarker(cs, 0x90);
   ASSERT_NE(sot, std::string::npos);
   EXPECT_EQ(ChipDriver::Be32(&cs[sot + 6]), 0u);
-  EXPECT_EQ(FindMarker(cs, 0x55), std::string::npos);
+  EXPECT_GT(FindMarker(cs, 0x55), sot);  // in the main header, FF 55 would be a TLM
 
   const auto file = WriteFile("field.j2c", cs.data(), cs.size());
   int width = 0, height = 0;
@@ -322,16 +322,18 @@ TEST_F(ChipCodingTest, TwoChipHdPairCarriesOneFrameAndMergesIntoADecodableFile) 
   record.videoMode = VIDEOMODE_1080I_LUMA;
   BootEncoder(luma, record);
 
-  // Take pairs until both chips have been running; from then on each pair is one field of one frame.
+  // The chips hold the same fields in the same order, whichever started first and however late the host is.
+  const auto deadline = testing::Clock::now() + 60s;
+  while (luma.Statistics().picturesEncoded < 4 && testing::Clock::now() < deadline)
+    std::this_thread::sleep_for(5ms);
   std::optional<Segment> c, l;
   for (int i = 0; i < 6; ++i) {
     c = PullPicture(chroma, chromaDriver);
     l = PullPicture(luma, driver);
     ASSERT_TRUE(c && l);
-    if (c->header[1] == l->header[1] && c->header[0] == l->header[0]) break;
+    ASSERT_EQ(c->header[1], l->header[1]) << i;
+    ASSERT_EQ(c->header[0], l->header[0]) << i;
   }
-  ASSERT_EQ(c->header[1], l->header[1]);
-  ASSERT_EQ(c->header[0], l->header[0]);
   EXPECT_EQ((c->header[2] >> 16) & 0xFF, 3u);
   EXPECT_EQ((l->header[2] >> 16) & 0xFF, 2u);
   // Chroma: two components on the full image grid, sub-sampled 2:1 horizontally.
