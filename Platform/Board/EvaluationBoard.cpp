@@ -114,6 +114,7 @@ EvaluationBoard::~EvaluationBoard() {
     closing_ = true;
     chipCallsDone_.wait(lock, [&] { return chipCalls_ == 0; });
   }
+  Detach();  // nothing reaches host memory or the line from here on
   for (const auto& chip : chips_) {
     if (!chip) continue;
     chip->SetChangeListener(nullptr);
