@@ -15,7 +15,7 @@ class FilterBase {
   FilterBase& operator=(const FilterBase&) = delete;
 
   PKSFILTER KsFilter() const { return ksFilter_; }
-  void SetKsFilter(PKSFILTER filter) { ksFilter_ = filter; }
+  void SetKsObject(PKSFILTER filter) { ksFilter_ = filter; }
   SpinLock& Lock() { return lock_; }
 
  protected:

@@ -16,7 +16,7 @@ class PinBase {
   PinBase& operator=(const PinBase&) = delete;
 
   PKSPIN KsPin() const { return ksPin_; }
-  void SetKsPin(PKSPIN pin) { ksPin_ = pin; }
+  void SetKsObject(PKSPIN pin) { ksPin_ = pin; }
 
   // Turns the pin's and-gate input off (processing stops until it is turned on again).
   void GateOff();

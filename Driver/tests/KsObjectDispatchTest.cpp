@@ -1,0 +1,77 @@
+// The create and close pattern of the driver's filter and pin objects, through the class driver, with a test
+// plug-in whose capture filter and pin objects follow the pattern.
+
+#include "Driver/KsObjectDispatch.h"
+
+#include <gtest/gtest.h>
+
+#include "Include/DataRanges.h"
+#include "Platform/Board/EvaluationBoard.h"
+#include "Platform/Board/Machine.h"
+#include "Platform/Streaming/DeviceControl.h"
+#include "Platform/Testing/TestEnvironment.h"
+
+namespace tressil {
+namespace {
+
+class ObjectDispatch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ztc::ks::BootConfiguration configuration;
+    configuration.driverImage = ztc::testing::BinaryDir() / "libtressil_object_test_driver.so";
+    configuration.serviceName = "TRESSIL";
+    configuration.devices = [] {
+      return std::vector<std::shared_ptr<hw::IPciDevice>>{std::make_shared<board::EvaluationBoard>(
+          board::BoardConfig::ForVariant(board::BoardVariant::TwoChipSd), board::DefaultChipFactory())};
+    };
+    ztc::ks::SetBootConfiguration(configuration);
+    ASSERT_EQ(ztc::ks::EnumerateFilters().size(), 3u);
+    ASSERT_EQ(ztc::ks::BootStatus(), STATUS_SUCCESS);
+  }
+  void TearDown() override {
+    ztc::kernel::ClearPoolFailures();
+    ztc::ks::ShutdownDevices();
+    EXPECT_EQ(Objects(), 0u);
+  }
+  static SIZE_T Objects() { return ztc::kernel::OutstandingPoolBlocks(ztc::kernel::PoolTag("KsOA")); }
+};
+
+KS_DATAFORMAT_VIDEOINFOHEADER2 NtscFieldFormat() {
+  const KS_DATARANGE_VIDEO2 range = MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed);
+  KS_DATAFORMAT_VIDEOINFOHEADER2 format{};
+  format.DataFormat = range.DataRange;
+  format.DataFormat.FormatSize = sizeof(format);
+  format.VideoInfoHeader2 = range.VideoInfoHeader;
+  return format;
+}
+
+TEST_F(ObjectDispatch, ObjectsLiveFromCreateToClose) {
+  const SIZE_T device = Objects();
+  EXPECT_EQ(device, 1u);  // the device object
+  ztc::ks::KsHandle filter = 0;
+  ASSERT_EQ(ztc::ks::OpenFilter(0, 0, &filter), STATUS_SUCCESS);
+  EXPECT_EQ(Objects(), device + 1);
+  const KS_DATAFORMAT_VIDEOINFOHEADER2 format = NtscFieldFormat();
+  ztc::ks::KsHandle pin = 0;
+  // The pin object's initialisation fails unless the stream header size was set to 112 bytes before it.
+  ASSERT_EQ(ztc::ks::CreatePin(filter, 0, &format.DataFormat, &pin), STATUS_SUCCESS);
+  EXPECT_EQ(Objects(), device + 2);
+  EXPECT_EQ(ztc::ks::CloseHandle(pin), STATUS_SUCCESS);
+  EXPECT_EQ(Objects(), device + 1);
+  EXPECT_EQ(ztc::ks::CloseHandle(filter), STATUS_SUCCESS);
+  EXPECT_EQ(Objects(), device);
+}
+
+TEST_F(ObjectDispatch, OutOfPoolGivesInsufficientResourcesAndNoObject) {
+  const SIZE_T device = Objects();
+  ztc::kernel::FailPoolAllocations(ztc::kernel::PoolTag("KsOA"), 0, 1);
+  ztc::ks::KsHandle filter = 0;
+  EXPECT_EQ(ztc::ks::OpenFilter(0, 0, &filter), STATUS_INSUFFICIENT_RESOURCES);
+  EXPECT_EQ(Objects(), device);
+  ztc::kernel::ClearPoolFailures();
+  ASSERT_EQ(ztc::ks::OpenFilter(0, 0, &filter), STATUS_SUCCESS);
+  EXPECT_EQ(ztc::ks::CloseHandle(filter), STATUS_SUCCESS);
+}
+
+}  // namespace
+}  // namespace tressil
