@@ -63,13 +63,17 @@ TEST_F(ObjectDispatch, ObjectsLiveFromCreateToClose) {
 }
 
 TEST_F(ObjectDispatch, OutOfPoolGivesInsufficientResourcesAndNoObject) {
-  const SIZE_T device = Objects();
-  ztc::kernel::FailPoolAllocations(ztc::kernel::PoolTag("KsOA"), 0, 1);
   ztc::ks::KsHandle filter = 0;
-  EXPECT_EQ(ztc::ks::OpenFilter(0, 0, &filter), STATUS_INSUFFICIENT_RESOURCES);
-  EXPECT_EQ(Objects(), device);
-  ztc::kernel::ClearPoolFailures();
   ASSERT_EQ(ztc::ks::OpenFilter(0, 0, &filter), STATUS_SUCCESS);
+  const SIZE_T before = Objects();
+  const KS_DATAFORMAT_VIDEOINFOHEADER2 format = NtscFieldFormat();
+  ztc::kernel::FailPoolAllocations(ztc::kernel::PoolTag("KsOA"), 0, 1);
+  ztc::ks::KsHandle pin = 0;
+  EXPECT_EQ(ztc::ks::CreatePin(filter, 0, &format.DataFormat, &pin), STATUS_INSUFFICIENT_RESOURCES);
+  EXPECT_EQ(Objects(), before);
+  ztc::kernel::ClearPoolFailures();
+  ASSERT_EQ(ztc::ks::CreatePin(filter, 0, &format.DataFormat, &pin), STATUS_SUCCESS);
+  EXPECT_EQ(ztc::ks::CloseHandle(pin), STATUS_SUCCESS);
   EXPECT_EQ(ztc::ks::CloseHandle(filter), STATUS_SUCCESS);
 }
 
