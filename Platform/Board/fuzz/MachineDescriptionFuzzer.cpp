@@ -11,7 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<board::BoardConfig> boards;
   std::string error;
-  if (!board::ParseMachineDescription(std::string_view(reinterpret_cast<const char*>(data), size), boards, error)) {
+  if (!board::ParseMachineDescription(std::string_view(reinterpret_cast<const char*>(data), size), boards,
+                                      error)) {
     if (!boards.empty() || error.empty()) __builtin_trap();
   }
   return 0;
