@@ -8,23 +8,6 @@
 
 namespace dshow {
 
-template <LPFNNewCOMObject Create>
-HRESULT CreateBuiltIn(IUnknown* outer, REFIID iid, void** object) {
-  if (object == nullptr) return E_POINTER;
-  *object = nullptr;
-  HRESULT hr = S_OK;
-  CUnknown* created = Create(outer, &hr);
-  if (created == nullptr) return FAILED(hr) ? hr : E_OUTOFMEMORY;
-  if (FAILED(hr)) {
-    delete created;
-    return hr;
-  }
-  created->NonDelegatingAddRef();
-  hr = created->NonDelegatingQueryInterface(iid, object);
-  created->NonDelegatingRelease();
-  return hr;
-}
-
 void RegisterBuiltInClasses() {
   com::RegisterBuiltInClass(CLSID_FilterGraph, CreateBuiltIn<CFilterGraph::CreateInstance>);
   com::RegisterBuiltInClass(CLSID_VideoMixingRenderer, CreateBuiltIn<CVideoMixingRenderer::CreateVmr7>);
