@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <new>
+#include <thread>
 
 #include "Platform/DirectShow/CMediaType.h"
 #include "Platform/DirectShow/CSystemClock.h"
@@ -598,10 +599,11 @@ void CFilterGraph::StopFilters() {
 }
 
 HRESULT CFilterGraph::Stop() {
-  // A streaming thread that stops the graph while the application's Stop waits for it must not wait in turn.
-  if (!m_lock.Native().try_lock()) {
+  // A streaming thread that stops the graph while the application's Stop waits for that thread must not
+  // wait in turn: it gives up as soon as it sees a Stop under way.
+  while (!m_lock.Native().try_lock()) {
     if (m_bStopping) return S_OK;
-    m_lock.Lock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   StopFilters();
   m_lock.Unlock();

@@ -50,7 +50,10 @@ inline constexpr HRESULT MK_S_MONIKERALREADYREGISTERED = 0x000401E7;
 inline constexpr HRESULT MK_E_UNAVAILABLE = static_cast<HRESULT>(0x800401E3);
 inline constexpr HRESULT MK_E_SYNTAX = static_cast<HRESULT>(0x800401E4);
 
-// The process's one table (the reserved argument must be 0). One reference for the caller.
+// The process's one table (the reserved argument must be 0). One reference for the caller. Entries live in
+// this process only. Graphs are registered under item names "FilterGraph %08x pid %08x"; on this 64-bit
+// build the address does not fit eight digits, and the name shows its low 32 bits (the value passed to %08x
+// as a 32-bit unsigned), which keeps the name's fixed width.
 HRESULT GetRunningObjectTable(DWORD reserved, IRunningObjectTable** table);
 
 // An item moniker; its display name is the delimiter followed by the item name.
