@@ -56,7 +56,7 @@ class ThreadObject final : public Waitable {
   DWORD id = 0;
 };
 
-thread_local int currentPriority = THREAD_PRIORITY_NORMAL;
+thread_local int currentPriority = THREAD_PRIORITY_NORMAL;  // of threads not made by CreateThread
 thread_local std::shared_ptr<ThreadObject> currentThread;
 
 const HANDLE kCurrentThread = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-2));
@@ -158,22 +158,15 @@ HANDLE CreateThread(const void*, SIZE_T, LPTHREAD_START_ROUTINE start, LPVOID pa
   auto object = std::make_shared<ThreadObject>();
   object->suspended = (creationFlags & CREATE_SUSPENDED) != 0;
   HANDLE handle = ztc::win32::AddHandle(object);
-  // The id is known before the thread runs, so that the caller gets it at once.
-  std::mutex started;
-  std::condition_variable haveId;
-  bool idKnown = false;
+  // The id is known before the thread runs its procedure, so that the caller gets it at once. The
+  // hand-over uses only the shared wait lock, which outlives both threads.
   try {
-    std::thread([object, start, parameter, &started, &haveId, &idKnown] {
-      {
-        std::lock_guard lock(started);
-        object->id = static_cast<DWORD>(::syscall(SYS_gettid));
-        idKnown = true;
-      }
-      haveId.notify_one();
+    std::thread([object, start, parameter] {
       {
         std::unique_lock lock(WaitLock());
+        object->id = static_cast<DWORD>(::syscall(SYS_gettid));
+        WaitChanged().notify_all();
         WaitChanged().wait(lock, [&] { return !object->suspended; });
-        currentPriority = object->priority;
       }
       currentThread = object;
       const DWORD code = start(parameter);
@@ -190,8 +183,8 @@ HANDLE CreateThread(const void*, SIZE_T, LPTHREAD_START_ROUTINE start, LPVOID pa
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  std::unique_lock lock(started);
-  haveId.wait(lock, [&] { return idKnown; });
+  std::unique_lock lock(WaitLock());
+  WaitChanged().wait(lock, [&] { return object->id != 0; });
   if (threadId) *threadId = object->id;
   return handle;
 }

@@ -14,6 +14,14 @@
 
 #include "Platform/Net/Winsock.h"
 
+// Notification masks of the class library's Create (accepted, not used: every socket here blocks).
+inline constexpr long FD_READ = 0x01;
+inline constexpr long FD_WRITE = 0x02;
+inline constexpr long FD_OOB = 0x04;
+inline constexpr long FD_ACCEPT = 0x08;
+inline constexpr long FD_CONNECT = 0x10;
+inline constexpr long FD_CLOSE = 0x20;
+
 class CAsyncSocket {
  public:
   CAsyncSocket() = default;
@@ -23,6 +31,11 @@ class CAsyncSocket {
 
   // A socket of the type (SOCK_STREAM or SOCK_DGRAM) bound to port (0: any) on address (null: any).
   BOOL Create(UINT port = 0, int type = SOCK_STREAM, LPCSTR address = nullptr);
+  // The class library's form with the notifications wanted; sockets here are blocking, events is not used.
+  BOOL Create(UINT port, int type, long events, LPCSTR address) {
+    (void)events;
+    return Create(port, type, address);
+  }
   BOOL Bind(UINT port, LPCSTR address = nullptr);
   BOOL Listen(int backlog = 5);
   // Takes the next connection into connected (which must hold no socket).
