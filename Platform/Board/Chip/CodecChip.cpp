@@ -119,6 +119,7 @@ class CodecChip::Impl::Run : public FirmwareHost {
     const int n = chip_.config.encoderThreads;
     return n > 0 ? n : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   }
+  int CodingEngines() const override { return std::max(1, chip_.config.codingEngines); }
   bool Stopping() const override { return stop_; }
   bool WaitUntil(Clock::time_point deadline) override {
     std::unique_lock lock(chip_.mutex);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "Platform/Board/Chip/EncodePipeline.h"
 #include "Platform/Board/Chip/FirmwareHost.h"
 #include "Platform/Board/Chip/J2kCodec.h"
 #include "Platform/Board/Chip/NrwWords.h"
@@ -190,7 +191,12 @@ void UnpackRaw(const std::vector<std::uint32_t>& words, int width, int height, i
 
 class EncoderLoop {
  public:
-  EncoderLoop(FirmwareHost& host, bool combined) : host_(host), combined_(combined) {}
+  EncoderLoop(FirmwareHost& host, bool combined)
+      : host_(host),
+        combined_(combined),
+        pipeline_(host.CodingEngines(), [&host](std::vector<std::uint32_t>&& words) {
+          host.PushOutput(kStreamPort, std::move(words));
+        }) {}
   ~EncoderLoop() {
     if (schedule_) schedule_->Leave(this);
   }
@@ -221,31 +227,37 @@ class EncoderLoop {
     return SettingsFromEncoderRecord(bytes.data());
   }
 
-  // Codes picture and queues it on port 1; busyStart is when the firmware began on it.
-  void Emit(const VideoPicture& picture, const EncoderSettings& s, std::uint32_t frameNumber, int field,
-            Clock::time_point busyStart) {
-    double codec = 0;
-    std::vector<std::uint8_t> stream;
-    if (!EncodePicture(picture, ComponentsOf(s.videoMode), s, host_.CodecThreads(), stream, &codec)) {
-      host_.CountDropped(1);
-      return;
-    }
-    std::vector<std::uint32_t> words;
-    words.reserve(4 + stream.size() / 4 + 1);
-    if (!s.suppressHeader) {
-      NrwWords header;
-      header.field = field;
-      header.frameNumber = frameNumber;
-      header.payloadForm = !stream.empty() && stream[0] == 0xFF ? 1 : 2;
-      header.videoMode = static_cast<std::uint8_t>(s.videoMode);
-      header.chipByte10 = static_cast<std::uint8_t>(host_.ChipIndex());
-      header.chipByte11 = static_cast<std::uint8_t>(s.streamFormat & 7);
-      header.payloadWords = static_cast<std::uint32_t>((stream.size() + 3) / 4);
-      header.AppendTo(words);
-    }
-    AppendPayloadWords(stream, words);
-    host_.CountEncoded(codec, Seconds(Clock::now() - busyStart));
-    host_.PushOutput(kStreamPort, std::move(words));
+  // Codes picture on the pipeline; its words go out of port 1 in order. busyStart is when the firmware
+  // began to prepare it; threads, the OpenJPEG threads of its coding.
+  void Emit(VideoPicture picture, const EncoderSettings& s, std::uint32_t frameNumber, int field,
+            Clock::time_point busyStart, int threads) {
+    FirmwareHost& host = host_;
+    const double preparation = Seconds(Clock::now() - busyStart);
+    pipeline_.Submit([&host, picture = std::move(picture), s, frameNumber, field, preparation, threads] {
+      const auto jobStart = Clock::now();
+      double codec = 0;
+      std::vector<std::uint8_t> stream;
+      std::vector<std::uint32_t> words;
+      if (!EncodePicture(picture, ComponentsOf(s.videoMode), s, threads, stream, &codec)) {
+        host.CountDropped(1);
+        return words;
+      }
+      words.reserve(4 + stream.size() / 4 + 1);
+      if (!s.suppressHeader) {
+        NrwWords header;
+        header.field = field;
+        header.frameNumber = frameNumber;
+        header.payloadForm = !stream.empty() && stream[0] == 0xFF ? 1 : 2;
+        header.videoMode = static_cast<std::uint8_t>(s.videoMode);
+        header.chipByte10 = static_cast<std::uint8_t>(host.ChipIndex());
+        header.chipByte11 = static_cast<std::uint8_t>(s.streamFormat & 7);
+        header.payloadWords = static_cast<std::uint32_t>((stream.size() + 3) / 4);
+        header.AppendTo(words);
+      }
+      AppendPayloadWords(stream, words);
+      host.CountEncoded(codec, preparation + Seconds(Clock::now() - jobStart));
+      return words;
+    });
   }
 
   // From memory: one raw frame per transfer on port 0, of the size and packing in the host block.
@@ -279,7 +291,7 @@ class EncoderLoop {
         frame_.erase(frame_.begin(), frame_.begin() + static_cast<long>(frameWords));
       VideoPicture picture;
       UnpackRaw(words, width, height, static_cast<int>(packing), picture);
-      Emit(picture, Settings(), memoryFrames_++, 0, start);
+      Emit(std::move(picture), Settings(), memoryFrames_++, 0, start, host_.CodecThreads());
       return true;
     }
     return got > 0;
@@ -300,7 +312,8 @@ class EncoderLoop {
       scheduledStride_ = stride;
       lastIndex_ = -1;
     }
-    if (host_.OutputPictures(kStreamPort) >= kQueuedPictures) {
+    if (host_.OutputPictures(kStreamPort) >= kQueuedPictures ||
+        pipeline_.InFlight() >= static_cast<std::size_t>(pipeline_.Workers())) {
       // The host is late: code nothing until it has read; the pictures meanwhile are skipped.
       schedule_->Touch(this);
       host_.WaitUntil(Clock::now() + kIdlePoll);
@@ -350,12 +363,14 @@ class EncoderLoop {
     picture.frameNumber = frameNumber;
     picture.field = field;
     Fit(raw, picture);
-    Emit(picture, s, frameNumber, g.field ? field : 0, start);
+    Emit(std::move(picture), s, frameNumber, g.field ? field : 0, start,
+         std::max(1, host_.CodecThreads() / pipeline_.Workers()));
     return true;
   }
 
   FirmwareHost& host_;
   const bool combined_;
+  EncodePipeline pipeline_;  // its workers use only the host
   std::vector<std::uint32_t> frame_;
   std::uint32_t memoryFrames_ = 0;
   std::shared_ptr<PictureSchedule> schedule_;

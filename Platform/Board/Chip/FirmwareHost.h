@@ -20,6 +20,7 @@ class FirmwareHost {
 
   virtual int ChipIndex() const = 0;
   virtual int CodecThreads() const = 0;
+  virtual int CodingEngines() const = 0;  // pictures the encoder may code at once
   virtual bool Stopping() const = 0;
   // Sleeps until the deadline, new input or a stop request; false when the run must stop.
   virtual bool WaitUntil(Clock::time_point deadline) = 0;

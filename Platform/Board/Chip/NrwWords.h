@@ -30,15 +30,17 @@ struct NrwWords {
 
 // Payload bytes as big-endian words, the last one padded with zero bytes.
 inline void AppendPayloadWords(const std::vector<std::uint8_t>& bytes, std::vector<std::uint32_t>& words) {
-  const std::size_t n = (bytes.size() + 3) / 4;
-  words.reserve(words.size() + n);
-  for (std::size_t i = 0; i < n; ++i) {
+  const std::size_t whole = bytes.size() / 4;
+  const std::size_t first = words.size();
+  words.resize(first + (bytes.size() + 3) / 4);
+  const std::uint8_t* b = bytes.data();
+  for (std::size_t i = 0; i < whole; ++i, b += 4)
+    words[first + i] = static_cast<std::uint32_t>(b[0]) << 24 | static_cast<std::uint32_t>(b[1]) << 16 |
+                       static_cast<std::uint32_t>(b[2]) << 8 | b[3];
+  if (bytes.size() % 4) {
     std::uint32_t w = 0;
-    for (std::size_t k = 0; k < 4; ++k) {
-      const std::size_t at = 4 * i + k;
-      w |= static_cast<std::uint32_t>(at < bytes.size() ? bytes[at] : 0) << (24 - 8 * k);
-    }
-    words.push_back(w);
+    for (std::size_t k = 0; k < bytes.size() % 4; ++k) w |= static_cast<std::uint32_t>(b[k]) << (24 - 8 * k);
+    words.back() = w;
   }
 }
 
