@@ -47,6 +47,8 @@ OPJ_BOOL Seek(OPJ_OFF_T position, void* user) {
 
 void Quiet(const char*, void*) {}
 
+constexpr std::uint64_t kMaxSide = 8192;
+
 std::uint32_t BigEndian32(const std::uint8_t* p) {
   return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
 }
@@ -96,8 +98,18 @@ bool DecodeCodeStream(const std::uint8_t* data, std::size_t size, DecodedPicture
   opj_dparameters_t parameters;
   opj_set_default_decoder_parameters(&parameters);
   opj_image_t* image = nullptr;
-  bool ok = opj_setup_decoder(codec, &parameters) && opj_read_header(stream, codec, &image) &&
-            opj_decode(codec, stream, image) && opj_end_decompress(codec, stream);
+  bool ok = opj_setup_decoder(codec, &parameters) && opj_read_header(stream, codec, &image);
+  // A picture larger than any the system carries, or with more components than a picture has, is refused
+  // before anything is allocated for it.
+  if (ok) {
+    std::uint64_t width = image->x1 - image->x0, height = image->y1 - image->y0;
+    ok = image->numcomps >= 1 && image->numcomps <= 4 && width >= 1 && height >= 1 && width <= kMaxSide &&
+         height <= kMaxSide;
+    for (OPJ_UINT32 c = 0; ok && c < image->numcomps; ++c)
+      ok = image->comps[c].dx >= 1 && image->comps[c].dy >= 1 && image->comps[c].prec >= 1 &&
+           image->comps[c].prec <= 16;
+  }
+  ok = ok && opj_decode(codec, stream, image) && opj_end_decompress(codec, stream);
   if (ok) {
     picture.width = static_cast<int>(image->x1 - image->x0);
     picture.height = static_cast<int>(image->y1 - image->y0);

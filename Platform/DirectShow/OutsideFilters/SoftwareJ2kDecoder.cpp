@@ -62,7 +62,7 @@ std::vector<Segment> SplitSample(const BYTE* data, size_t length) {
 
 // A decoded sample as a byte of the signed form: value - 128 for unsigned components.
 BYTE SignedByte(const DecodedComponent* component, LONG x, LONG y) {
-  if (component == nullptr) return 0x00;
+  if (component == nullptr || component->width <= 0 || component->height <= 0) return 0x00;
   int cx = std::min(static_cast<int>(x / component->dx), component->width - 1);
   int cy = std::min(static_cast<int>(y / component->dy), component->height - 1);
   int value = component->samples[static_cast<size_t>(cy) * component->width + cx];
