@@ -77,5 +77,24 @@ TEST_F(ObjectDispatch, OutOfPoolGivesInsufficientResourcesAndNoObject) {
   EXPECT_EQ(ztc::ks::CloseHandle(filter), STATUS_SUCCESS);
 }
 
+TEST_F(ObjectDispatch, ClonesOfTheLeadingEdgeCompleteTheirFrames) {
+  ztc::ks::KsHandle filter = 0;
+  ASSERT_EQ(ztc::ks::OpenFilter(0, 0, &filter), STATUS_SUCCESS);
+  const KS_DATAFORMAT_VIDEOINFOHEADER2 format = NtscFieldFormat();
+  ztc::ks::KsHandle pin = 0;
+  ASSERT_EQ(ztc::ks::CreatePin(filter, 0, &format.DataFormat, &pin), STATUS_SUCCESS);
+  ASSERT_EQ(ztc::ks::SetPinState(pin, KSSTATE_RUN), STATUS_SUCCESS);
+  for (int frame = 0; frame < 3; ++frame) {
+    char data[16] = {};
+    ztc::ks::FrameInfo info;
+    ASSERT_EQ(ztc::ks::CollectFrame(pin, data, sizeof(data), &info, 5000), STATUS_SUCCESS) << frame;
+    EXPECT_EQ(info.dataUsed, 4u);
+    EXPECT_EQ(std::string(data, 4), "TRSL");
+  }
+  EXPECT_EQ(ztc::ks::SetPinState(pin, KSSTATE_STOP), STATUS_SUCCESS);
+  EXPECT_EQ(ztc::ks::CloseHandle(pin), STATUS_SUCCESS);
+  EXPECT_EQ(ztc::ks::CloseHandle(filter), STATUS_SUCCESS);
+}
+
 }  // namespace
 }  // namespace tressil

@@ -6,6 +6,9 @@
 #include "Driver/FilterBase.h"
 #include "Driver/KsObjectDispatch.h"
 #include "Driver/PinBase.h"
+#include "Driver/StreamPointerHolder.h"
+
+#include <cstring>
 
 namespace {
 
@@ -22,6 +25,30 @@ class TestPin : public tressil::PinBase {
   }
   NTSTATUS Close(PIRP) { return STATUS_SUCCESS; }
 };
+
+// One frame per call: clone the leading edge, fill the frame through the clone, move the leading edge on, and
+// complete the frame by deleting the pin's oldest clone. The frame says "TRSL" when the clone had its context
+// and was the pin's oldest clone.
+NTSTATUS TestPinProcess(PKSPIN pin) {
+  tressil::StreamPointerHolder leading;
+  leading.FromLeadingEdge(pin);
+  if (leading.Empty()) return STATUS_SUCCESS;
+  tressil::StreamPointerHolder clone;
+  clone.Clone(leading.Get());
+  if (clone.Empty()) {
+    KsStreamPointerUnlock(leading.Get(), FALSE);
+    return STATUS_SUCCESS;
+  }
+  tressil::StreamPointerHolder first;
+  first.FirstClone(pin);
+  const bool good = clone.Get()->Context != nullptr && first.Get() == clone.Get();
+  std::memcpy(clone.Get()->StreamHeader->Data, good ? "TRSL" : "FAIL", 4);
+  clone.Get()->StreamHeader->DataUsed = 4;
+  KsStreamPointerAdvanceOffsetsAndUnlock(leading.Get(), 0, 0, TRUE);
+  clone.Reset();
+  first.Delete();
+  return STATUS_SUCCESS;
+}
 
 class TestDevice {
  public:
@@ -41,5 +68,6 @@ extern "C" NTSTATUS DriverEntry(PDRIVER_OBJECT driverObject, PUNICODE_STRING reg
   dispatch.captureFilter.Close = &tressil::FilterClose<TestFilter>;
   dispatch.capturePin.Create = &tressil::PinCreate<TestPin>;
   dispatch.capturePin.Close = &tressil::PinClose<TestPin>;
+  dispatch.capturePin.Process = &TestPinProcess;
   return tressil::BoardDriver::Enter(driverObject, registryPath, dispatch);
 }
