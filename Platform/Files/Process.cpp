@@ -58,9 +58,10 @@ DWORD Spawn(std::string_view programPath, std::string_view parameters, std::stri
     struct stat info {};
     if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return ERROR_PATH_NOT_FOUND;
   }
-  // argv[0] is the name as given (a program may look at it); the rest exactly as split.
+  // argv[0] is the program's native path, so that it can find files beside itself; the rest exactly as
+  // split.
   std::vector<std::string> arguments = SplitCommandLine(parameters);
-  arguments.insert(arguments.begin(), std::string(programPath));
+  arguments.insert(arguments.begin(), program);
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
