@@ -294,7 +294,8 @@ bool CodecChip::LoadFirmware(const std::u16string& path) {
   ULONGLONG size = 0;
   if (!file.Size(size) || size > capacity) return false;
   ULONG bytesRead = 0;
-  if (!file.Read(buffer.data(), static_cast<ULONG>(size), bytesRead) || bytesRead < size) return false;
+  if (size > 0 && (!file.Read(buffer.data(), static_cast<ULONG>(size), bytesRead) || bytesRead < size))
+    return false;
   file.Close();
   std::vector<tFirmwareSegment> segments;
   const bool parsed = kind == eFirmwareKind::kRaw

@@ -219,6 +219,12 @@ TEST_F(ChipOnBoard, OversizedRawImageIsNotLoaded) {
   ULONG after = 0;
   chips_[1].ReadMemory(0x00050000, &after, 1);
   EXPECT_EQ(after, before);
+  // An empty image loads and writes no word; one of 32768 bytes loads whole.
+  testing::WriteFirmwareFile("encType2.kel", {});
+  EXPECT_TRUE(chips_[1].LoadFirmware(firmware_.EncoderPath().substr(0, firmware_.EncoderPath().size() - 4) +
+                                     u".kel"));
+  chips_[1].ReadMemory(0x00050000, &after, 1);
+  EXPECT_EQ(after, before);
   image.resize(32768);
   testing::WriteFirmwareFile("encType2.kel", image);
   EXPECT_TRUE(chips_[1].LoadFirmware(firmware_.EncoderPath().substr(0, firmware_.EncoderPath().size() - 4) +
