@@ -5,10 +5,16 @@
 // The page's window belongs to the user-interface layer: the derived page makes it in CreatePageWindow as a
 // child of the host's window and destroys it in DestroyPageWindow; HWND is that layer's window handle.
 
+#include <cstdint>
 #include <string>
 
 #include "Platform/DirectShow/CUnknown.h"
 #include "Platform/DirectShow/PropertyPageInterfaces.h"
+
+// Message parameters of the user-interface layer's windows.
+using INT_PTR = std::intptr_t;
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
 
 class CBasePropertyPage : public CUnknown, public IPropertyPage {
  public:
@@ -34,6 +40,11 @@ class CBasePropertyPage : public CUnknown, public IPropertyPage {
 
   // Marks the page dirty and tells the page site.
   void SetDirty();
+  // The user-interface layer delivers the messages of the page's window here (a control's notifications,
+  // for instance); they go to OnReceiveMessage.
+  INT_PTR ReceiveMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return OnReceiveMessage(window, message, wParam, lParam);
+  }
   int DialogId() const { return m_DialogId; }
   int TitleId() const { return m_TitleId; }
   HWND PageWindow() const { return m_hwnd; }
@@ -45,6 +56,10 @@ class CBasePropertyPage : public CUnknown, public IPropertyPage {
   virtual HRESULT OnActivate() { return S_OK; }
   virtual HRESULT OnDeactivate() { return S_OK; }
   virtual HRESULT OnApplyChanges() { return S_OK; }
+  // Base: handles nothing (0).
+  virtual INT_PTR OnReceiveMessage(HWND /*window*/, UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/) {
+    return 0;
+  }
 
   // Window hooks of the user-interface layer.
   virtual HWND CreatePageWindow(HWND parent) = 0;  // null: the window could not be made

@@ -9,6 +9,7 @@
 #include "Platform/DirectShow/BuiltInClasses.h"
 #include "Platform/DirectShow/Qt/CQtPropertyPage.h"
 #include "Platform/Ui/Testing/UiTestApplication.h"
+#include "Platform/Ui/WinUser.h"  // its window types live beside the page base's
 #include "Tools/PropertyPageHost/PropertyPageFrame.h"
 
 namespace {
@@ -50,6 +51,7 @@ class SettingObject : public CUnknown, public ITestSetting, public ISpecifyPrope
 
 class TestPage : public CQtPropertyPage {
  public:
+  static constexpr UINT kClicked = 0x0111;
   TestPage() : CQtPropertyPage("Test page", nullptr, 102, 101) {}
   static CUnknown* Create(LPUNKNOWN, HRESULT*) { return new TestPage; }
 
@@ -67,9 +69,15 @@ class TestPage : public CQtPropertyPage {
     auto* box = new QCheckBox(QStringLiteral("Add Sample Header"), widget);
     box->setObjectName(QStringLiteral("box"));
     box->setChecked(m_setting->Get() != 0);
-    QObject::connect(box, &QCheckBox::clicked, widget, [this] { SetDirty(); });
+    // The click reaches the page as a message of its window, as the controls' notifications do.
+    QObject::connect(box, &QCheckBox::clicked, widget,
+                     [this] { ReceiveMessage(PageWindow(), kClicked, 1000, 0); });
     (new QVBoxLayout(widget))->addWidget(box);
     return widget;
+  }
+  INT_PTR OnReceiveMessage(HWND, UINT message, WPARAM wParam, LPARAM) override {
+    if (message == kClicked && wParam == 1000) SetDirty();
+    return 0;
   }
   HRESULT OnApplyChanges() override {
     m_setting->Set(PageWidget()->findChild<QCheckBox*>(QStringLiteral("box"))->isChecked() ? 1 : 0);
