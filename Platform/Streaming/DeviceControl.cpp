@@ -224,10 +224,41 @@ std::vector<FilterInfo> EnumerateFilters() {
       info.filter = f;
       if (descriptor->ReferenceGuid != nullptr) info.referenceGuid = *descriptor->ReferenceGuid;
       info.categories.assign(descriptor->Categories, descriptor->Categories + descriptor->CategoriesCount);
+      info.pinCount = descriptor->PinDescriptorsCount;
+      for (ULONG set = 0;
+           descriptor->AutomationTable != nullptr && set < descriptor->AutomationTable->PropertySetsCount;
+           ++set) {
+        info.propertySets.push_back(*descriptor->AutomationTable->PropertySets[set].Set);
+      }
       filters.push_back(std::move(info));
     }
   }
   return filters;
+}
+
+NTSTATUS GetPinInfo(ULONG device, ULONG filter, ULONG pinId, PinInfo* info) {
+  if (info == nullptr) return STATUS_INVALID_PARAMETER;
+  auto& machine = TheMachine();
+  std::lock_guard lock(machine.mutex);
+  BootLocked(machine);
+  DeviceObject* object = StartedDevice(machine, device);
+  if (object == nullptr || filter >= object->ks.Descriptor->FilterDescriptorsCount)
+    return STATUS_NO_SUCH_DEVICE;
+  const KSFILTER_DESCRIPTOR* descriptor = object->ks.Descriptor->FilterDescriptors[filter];
+  if (pinId >= descriptor->PinDescriptorsCount) return STATUS_INVALID_PARAMETER;
+  const KSPIN_DESCRIPTOR_EX& pin = descriptor->PinDescriptors[pinId];
+  *info = PinInfo{};
+  info->dataFlow = pin.PinDescriptor.DataFlow;
+  info->instancesPossible = pin.InstancesPossible;
+  for (ULONG r = 0; r < pin.PinDescriptor.DataRangesCount; ++r) {
+    const auto* bytes = reinterpret_cast<const UCHAR*>(pin.PinDescriptor.DataRanges[r]);
+    info->ranges.emplace_back(bytes, bytes + pin.PinDescriptor.DataRanges[r]->FormatSize);
+  }
+  if (pin.AllocatorFraming != nullptr && pin.AllocatorFraming->CountItems > 0) {
+    info->frames = pin.AllocatorFraming->FramingItem[0].Frames;
+    info->frameSize = pin.AllocatorFraming->FramingItem[0].FramingRange.Range.MaxFrameSize;
+  }
+  return STATUS_SUCCESS;
 }
 
 NTSTATUS OpenFilter(ULONG device, ULONG filter, KsHandle* handle) {
@@ -374,6 +405,24 @@ NTSTATUS PropertyRequest(KsHandle object, const KSPROPERTY* request, ULONG reque
     std::memcpy(data, dataCopy.data(), information < dataLength ? information : dataLength);
   }
   return status;
+}
+
+NTSTATUS PropertySupport(KsHandle object, const GUID& set, ULONG id, ULONG* flags) {
+  HandleEntry entry;
+  if (!Lookup(object, entry) || flags == nullptr) return STATUS_INVALID_PARAMETER;
+  const KSAUTOMATION_TABLE* table = entry.filter != nullptr ? entry.filter->ks.Descriptor->AutomationTable
+                                                            : entry.pin->ks.Descriptor->AutomationTable;
+  for (ULONG s = 0; table != nullptr && s < table->PropertySetsCount; ++s) {
+    if (*table->PropertySets[s].Set != set) continue;
+    for (ULONG i = 0; i < table->PropertySets[s].PropertiesCount; ++i) {
+      const KSPROPERTY_ITEM& item = table->PropertySets[s].PropertyItem[i];
+      if (item.PropertyId != id) continue;
+      *flags = (item.GetPropertyHandler != nullptr ? KSPROPERTY_TYPE_GET : 0) |
+               (item.SetPropertyHandler != nullptr ? KSPROPERTY_TYPE_SET : 0);
+      return STATUS_SUCCESS;
+    }
+  }
+  return STATUS_NOT_FOUND;
 }
 
 NTSTATUS DataIntersection(KsHandle filterHandle, ULONG pinId, const KSDATARANGE* callerRange, void* buffer,

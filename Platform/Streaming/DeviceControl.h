@@ -41,7 +41,19 @@ struct FilterInfo {
   ULONG filter = 0;  // index of the filter descriptor on it
   GUID referenceGuid{};
   std::vector<GUID> categories;
+  ULONG pinCount = 0;
+  std::vector<GUID> propertySets;  // of the filter's automation table
 };
+
+struct PinInfo {
+  KSPIN_DATAFLOW dataFlow = KSPIN_DATAFLOW_IN;
+  ULONG instancesPossible = 0;
+  std::vector<std::vector<UCHAR>> ranges;  // each data range, FormatSize bytes
+  ULONG frames = 0;                        // allocator framing; 0 when the pin gives none
+  ULONG frameSize = 0;
+};
+// The descriptor of a filter's pin.
+NTSTATUS GetPinInfo(ULONG device, ULONG filter, ULONG pinId, PinInfo* info);
 // Every filter of every started device, device by device, in descriptor order. Boots on first use.
 std::vector<FilterInfo> EnumerateFilters();
 
@@ -66,6 +78,9 @@ NTSTATUS GetPinState(KsHandle pin, KSSTATE* state);
 // Information of the request (the size for a size query).
 NTSTATUS PropertyRequest(KsHandle object, const KSPROPERTY* request, ULONG requestLength, void* data,
                          ULONG dataLength, ULONG* bytesReturned);
+// KSPROPERTY_TYPE_GET and KSPROPERTY_TYPE_SET as the object's automation table serves the property;
+// STATUS_NOT_FOUND when it does not list it.
+NTSTATUS PropertySupport(KsHandle object, const GUID& set, ULONG id, ULONG* flags);
 // The pin's intersect handler on each of its ranges in turn, the first that answers other than
 // STATUS_NO_MATCH.
 NTSTATUS DataIntersection(KsHandle filter, ULONG pinId, const KSDATARANGE* callerRange, void* buffer,
