@@ -119,7 +119,11 @@ void SetRates(const EncoderSettings& s, double rawBytes, opj_cparameters_t& p) {
   p.tcp_numlayers = 1;
   p.cp_disto_alloc = 1;
   p.tcp_rates[0] = 0;  // no truncation
-  auto ratioFor = [rawBytes](double bytes) { return bytes > 0 && bytes < rawBytes ? rawBytes / bytes : 0.0; };
+  // A little is kept back from each budget: OpenJPEG's allocation may overshoot by a few header bytes.
+  auto ratioFor = [rawBytes](double bytes) {
+    bytes -= bytes > 256 ? 32 : 0;
+    return bytes > 0 && bytes < rawBytes ? rawBytes / bytes : 0.0;
+  };
   switch (s.rateMode) {
     case RATEMODE_TARGET_SIZE:
       p.tcp_rates[0] = static_cast<float>(ratioFor(s.rateTarget));
@@ -253,20 +257,22 @@ bool EncodePicture(const VideoPicture& picture, ComponentSet set, const EncoderS
   image->y0 = 0;
   image->x1 = static_cast<OPJ_UINT32>(planes.size() == 1 ? planes[0].w : width - width % 2);
   image->y1 = static_cast<OPJ_UINT32>(height);
-  double rawBytes = 0;
   int minDimension = height;
   for (std::size_t c = 0; c < planes.size(); ++c) {
     OPJ_INT32* dst = image->comps[c].data;
     const std::size_t n = static_cast<std::size_t>(planes[c].w) * static_cast<std::size_t>(height);
     for (std::size_t i = 0; i < n; ++i) dst[i] = static_cast<OPJ_INT32>(planes[c].samples[i]) << shift;
-    rawBytes += static_cast<double>(n) * precision / 8.0;
     minDimension = std::min(minDimension, planes[c].w);
   }
+  // OpenJPEG turns a compression ratio into a byte budget as if every component had the first one's size.
+  const double rawBytes = static_cast<double>(planes.size()) * precision * (image->x1 - image->x0) *
+                          (image->y1 - image->y0) / (8.0 * planes[0].dx);
 
   watch.Resume();
   opj_cparameters_t p;
   opj_set_default_encoder_parameters(&p);
-  int levels = std::clamp(s.transformLevels, 0, 32);
+  // No more levels than the smallest component can take (OpenJPEG refuses them).
+  int levels = std::clamp(s.transformLevels, 0, 16);
   while (levels > 0 && (1 << levels) > minDimension) --levels;
   p.numresolution = levels + 1;
   p.cblockw_init = s.codeBlockWidth;
