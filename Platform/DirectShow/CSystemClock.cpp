@@ -1,7 +1,8 @@
 #include "Platform/DirectShow/CSystemClock.h"
 
-#include <chrono>
 #include <new>
+
+#include "Platform/Files/Clock.h"
 
 CSystemClock::CSystemClock(LPCSTR objectName, LPUNKNOWN outer, HRESULT* result)
     : CUnknown(objectName, outer, result) {}
@@ -21,7 +22,12 @@ HRESULT CSystemClock::NonDelegatingQueryInterface(REFIID iid, void** object) {
 
 HRESULT CSystemClock::GetTime(REFERENCE_TIME* time) {
   if (time == nullptr) return E_POINTER;
-  auto now = std::chrono::steady_clock::now().time_since_epoch();
-  *time = std::chrono::duration_cast<std::chrono::duration<LONGLONG, std::ratio<1, 10000000>>>(now).count();
+  LARGE_INTEGER count, frequency;
+  QueryPerformanceCounter(&count);
+  QueryPerformanceFrequency(&frequency);
+  // 100 ns units, without overflow for any realistic counter value.
+  LONGLONG seconds = count.QuadPart / frequency.QuadPart;
+  LONGLONG rest = count.QuadPart % frequency.QuadPart;
+  *time = seconds * 10000000 + rest * 10000000 / frequency.QuadPart;
   return S_OK;
 }

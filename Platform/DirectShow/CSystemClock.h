@@ -1,5 +1,5 @@
 #pragma once
-// The graph's reference clock: the performance counter (a monotonic clock) in 100 ns units.
+// The graph's reference clock: the performance counter (QueryPerformanceCounter) in 100 ns units.
 
 #include "Platform/DirectShow/CUnknown.h"
 #include "Platform/DirectShow/FilterInterfaces.h"

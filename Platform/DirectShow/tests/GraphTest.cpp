@@ -198,6 +198,35 @@ TEST(Graph, StopFromTheStreamingThread) {
   ASSERT_EQ(graph.control->Stop(), S_OK);
 }
 
+TEST(Graph, RendererStopsItselfFromTheStreamingThread) {
+  Graph graph;
+  Ref<TestSource> source(TestSource::Make(kSubtypeB, -1));
+  Ref<TestTransform> transform(new TestTransform(kTransformClass, kSubtypeB, kSubtypeB));
+  transform->NonDelegatingAddRef();
+  Ref<TestRenderer> renderer(TestRenderer::Make(kSubtypeB));
+  graph.builder->AddFilter(source, u"Source");
+  graph.builder->AddFilter(transform, u"Transform");
+  graph.builder->AddFilter(renderer, u"Renderer");
+  ASSERT_EQ(graph.builder->ConnectDirect(source->GetPin(0), transform->GetPin(0), nullptr), S_OK);
+  ASSERT_EQ(graph.builder->ConnectDirect(transform->GetPin(1), renderer->GetPin(0), nullptr), S_OK);
+  std::atomic<bool> stopped{false};
+  TestRenderer* self = renderer;
+  renderer->onSample = [&](int count) {
+    if (count == 3) {
+      self->Stop();  // as a writer does when its disk is full
+      stopped = true;
+    }
+  };
+  ASSERT_EQ(graph.control->Run(), S_OK);
+  while (!stopped) std::this_thread::yield();
+  FILTER_STATE state;
+  renderer->GetState(0, &state);
+  EXPECT_EQ(state, State_Stopped);
+  // The rest of the graph still runs; stopping it ends the upstream worker, whose buffers now fail.
+  ASSERT_EQ(graph.control->Stop(), S_OK);
+  EXPECT_EQ(renderer->Samples().size(), 3u);
+}
+
 CUnknown* MakeDoNotUse(LPUNKNOWN outer, HRESULT* hr) {
   return TestTransform::CreateAToBSecond(outer, hr);
 }
