@@ -109,6 +109,12 @@ BOOL CAsyncSocket::Create(UINT port, int type, LPCSTR address) {
     type_ = type;
     receiveTimeoutMs_ = sendTimeoutMs_ = -1;
   }
+  if (type == SOCK_STREAM) {
+    // Winsock lets a listening socket take a port that closed connections still hold in TIME_WAIT (a server
+    // that stops and starts again); on Linux that takes SO_REUSEADDR, which never lets two listeners share it.
+    const int reuse = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+  }
   if (!Bind(port, address)) {
     const int error = WSAGetLastError();
     Close();

@@ -198,3 +198,31 @@ TEST_F(Sockets, OptionsTheFiltersSet) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Sockets, AListenerTakesItsPortAgainWhileClosedConnectionsWaitButNeverTwice) {
+  CSocket listener;
+  ASSERT_TRUE(listener.Create(0, SOCK_STREAM, "127.0.0.1"));
+  ASSERT_TRUE(listener.Listen(5));
+  const UINT port = PortOf(listener);
+  CSocket client, accepted;
+  ASSERT_TRUE(client.Create());
+  ASSERT_TRUE(client.Connect("127.0.0.1", port));
+  ASSERT_TRUE(listener.Accept(accepted));
+  // The server side closes first, so its end of the connection waits in TIME_WAIT on the port.
+  accepted.Close();
+  listener.Close();
+  BYTE byte;
+  EXPECT_EQ(client.Receive(&byte, 1), 0);
+  client.Close();
+
+  CSocket again;
+  ASSERT_TRUE(again.Create(port, SOCK_STREAM, "127.0.0.1"));
+  ASSERT_TRUE(again.Listen(5));
+  CSocket second;
+  EXPECT_FALSE(second.Create(port, SOCK_STREAM, "127.0.0.1") && second.Listen(5));
+  EXPECT_EQ(WSAGetLastError(), WSAEADDRINUSE);
+}
+
+}  // namespace

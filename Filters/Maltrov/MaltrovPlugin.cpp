@@ -1,0 +1,16 @@
+// The plug-in's class table and registration.
+#include "Filters/Maltrov/CAsfConversionFilter.h"
+#include "Filters/Ostrelle/Interim/StreamFilterDefs.h"
+#include "Platform/DirectShow/DllEntry.h"
+
+CFactoryTemplate g_Templates[] = {{u"ASF JPEG2000 Handler", &CLSID_FormatConversionFilter,
+                                   CAsfConversionFilter::CreateInstance, nullptr, &sudFormatConversion}};
+int g_cTemplates = sizeof(g_Templates) / sizeof(g_Templates[0]);
+
+extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer() {
+  return RegisterStreamFilterServer(AMovieDllRegisterServer2);
+}
+
+extern "C" __attribute__((visibility("default"))) HRESULT DllUnregisterServer() {
+  return AMovieDllRegisterServer2(FALSE);
+}

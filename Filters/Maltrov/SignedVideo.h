@@ -1,0 +1,24 @@
+#pragma once
+// The conversions of the format conversion filter: decoded video in signed form becomes video with an
+// offset of 128 (every byte minus 128, wrapping), and an ASF sample is cut to its first segment. Each
+// returns the output length, or nothing when the input or the output buffer is too short for what the
+// conversion reads or writes.
+
+#include <cstddef>
+#include <optional>
+#include <span>
+
+#include "Filters/Maltrov/ConversionFormats.h"
+
+// YUY2: `height` lines of 2 x width bytes, from an input of the same pitch. The output length is the
+// frame's; the input must hold the whole frame and the output must have room for it.
+std::optional<std::size_t> ConvertYuy2(std::span<const BYTE> in, std::span<BYTE> out, LONG width,
+                                       LONG height);
+
+// Planar: a luma plane of width x rows from the luma block, U and V planes of (width / 2) x (rows / 2)
+// from the interleaved chroma block. Reads 2 x width x rows bytes, writes width x rows x 1.5.
+std::optional<std::size_t> ConvertPlanar(std::span<const BYTE> in, std::span<BYTE> out,
+                                         const tPlanarGeometry& g);
+
+// The first segment, 16 + 4 x the payload words of its NRW Header, copied as it stands.
+std::optional<std::size_t> CopyFirstSegment(std::span<const BYTE> in, std::span<BYTE> out);

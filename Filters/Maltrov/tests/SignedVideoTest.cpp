@@ -1,0 +1,65 @@
+#include "Filters/Maltrov/SignedVideo.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Filters/Common/tests/SampleBuilder.h"
+
+TEST(SignedVideo, Yuy2BytesLoseTheirSignOffsetAndWrap) {
+  std::vector<BYTE> in(1440 * 2);
+  in[0] = 0x00, in[1] = 0x80, in[2] = 0x7F, in[1440] = 0xFF;
+  std::vector<BYTE> out(in.size() + 100, 0xEE);
+  ASSERT_EQ(ConvertYuy2(in, out, 720, 2), in.size());
+  EXPECT_EQ(out[0], 0x80);
+  EXPECT_EQ(out[1], 0x00);
+  EXPECT_EQ(out[2], 0xFF);
+  EXPECT_EQ(out[3], 0x80);
+  EXPECT_EQ(out[1440], 0x7F);
+  EXPECT_EQ(out[in.size()], 0xEE);
+}
+
+TEST(SignedVideo, RefusesFramesThatDoNotFitTheInputOrTheOutput) {
+  std::vector<BYTE> in(1440 * 4), out(1440 * 4);
+  EXPECT_FALSE(ConvertYuy2(std::span(in).first(1440 * 3), out, 720, 4));
+  EXPECT_FALSE(ConvertYuy2(in, std::span(out).first(1440 * 3), 720, 4));
+  EXPECT_FALSE(ConvertYuy2(in, out, 720, 0));
+  EXPECT_FALSE(ConvertYuy2(in, out, 0, 4));
+
+  const tPlanarGeometry g = PlanarGeometryFor(720);
+  std::vector<BYTE> planarIn(2 * 640 * 360), planarOut(640 * 360 * 3 / 2);
+  EXPECT_TRUE(ConvertPlanar(planarIn, planarOut, g));
+  EXPECT_FALSE(ConvertPlanar(std::span(planarIn).first(planarIn.size() - 1), planarOut, g));
+  EXPECT_FALSE(ConvertPlanar(planarIn, std::span(planarOut).first(planarOut.size() - 1), g));
+}
+
+TEST(SignedVideo, PlanarFrameTakesLumaFromItsBlockAndSplitsTheChroma) {
+  const tPlanarGeometry g = PlanarGeometryFor(720);
+  std::vector<BYTE> in(2 * 640 * 360);
+  for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<BYTE>(i * 13 + i / 640);
+  std::vector<BYTE> out(640 * 360 * 3 / 2);
+  ASSERT_EQ(ConvertPlanar(in, out, g), out.size());
+  const std::size_t w = 640, rows = 360;
+  for (std::size_t r : {std::size_t{0}, std::size_t{17}, rows - 1})
+    for (std::size_t c : {std::size_t{0}, std::size_t{5}, w - 1})
+      EXPECT_EQ(out[r * w + c], static_cast<BYTE>(in[g.lumaOffset + r * w + c] - 128));
+  for (std::size_t r : {std::size_t{0}, std::size_t{9}, rows / 2 - 1}) {
+    for (std::size_t c : {std::size_t{0}, std::size_t{3}, w / 2 - 1}) {
+      EXPECT_EQ(out[w * rows + r * w / 2 + c], static_cast<BYTE>(in[2 * r * w + 2 * c] - 128));
+      EXPECT_EQ(out[w * rows + w * rows / 4 + r * w / 2 + c],
+                static_cast<BYTE>(in[2 * r * w + 2 * c + 1] - 128));
+    }
+  }
+}
+
+TEST(SignedVideo, AsfSampleIsCutToItsFirstSegment) {
+  const std::vector<BYTE> two = testing_samples::TwoSegmentSample(6, 4, 1001, 2000);
+  const std::size_t chroma = 16 + 1004;
+  std::vector<BYTE> out(two.size());
+  ASSERT_EQ(CopyFirstSegment(two, out), chroma);
+  EXPECT_TRUE(std::equal(two.begin(), two.begin() + chroma, out.begin()));
+  // A header that claims more than the sample holds, or more than the output takes, is refused.
+  EXPECT_FALSE(CopyFirstSegment(std::span(two).first(chroma - 1), out));
+  EXPECT_FALSE(CopyFirstSegment(two, std::span(out).first(chroma - 1)));
+  EXPECT_FALSE(CopyFirstSegment(std::span(two).first(10), out));
+}

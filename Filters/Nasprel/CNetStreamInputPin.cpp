@@ -1,0 +1,151 @@
+#include "Filters/Nasprel/CNetStreamInputPin.h"
+
+#include <cstring>
+
+#include "Platform/Files/Clock.h"
+#include "Platform/Formats/FormatGuids.h"
+#include "Platform/Formats/VideoFormats.h"
+
+namespace {
+
+// Performance-counter counts to wait after every datagram to every receiver.
+constexpr LONGLONG kDatagramPacing = 500;
+
+LONGLONG Counter() {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return now.QuadPart;
+}
+
+}  // namespace
+
+CNetStreamInputPin::CNetStreamInputPin(CBaseFilter* filter, CCritSec* filterLock, CCritSec* receiveLock,
+                                       HRESULT* result)
+    : CRenderedInputPin("Net stream input", filter, filterLock, result, u"Input"),
+      m_pReceiveLock(receiveLock) {}
+
+CNetStreamInputPin::~CNetStreamInputPin() {
+  StopServer();
+}
+
+HRESULT CNetStreamInputPin::CheckMediaType(const CMediaType* type) {
+  // Every type is accepted; a VIDEOINFOHEADER2's height names the video mode that receivers are told.
+  if (type != nullptr && *type->FormatType() == FORMAT_VideoInfo2 && type->Format() != nullptr &&
+      type->FormatLength() >= sizeof(VIDEOINFOHEADER2)) {
+    VIDEOINFOHEADER2 header;
+    std::memcpy(&header, type->Format(), sizeof header);
+    switch (header.bmiHeader.biHeight) {
+      case 244:
+        m_videoMode = 0;
+        break;
+      case 288:
+        m_videoMode = 1;
+        break;
+      case 480:
+        m_videoMode = 8;
+        break;
+      case 540:
+        m_videoMode = 3;
+        break;
+      case 576:
+        m_videoMode = 9;
+        break;
+      case 720:
+        m_videoMode = 6;
+        break;
+      default:
+        break;
+    }
+  }
+  return S_OK;
+}
+
+HRESULT CNetStreamInputPin::Receive(IMediaSample* sample) {
+  CAutoLock lock(m_pReceiveLock);
+  if (sample == nullptr) return E_POINTER;
+  const LONG length = sample->GetActualDataLength();
+  ++m_samples;
+  m_bytes += static_cast<DWORD>(length > 0 ? length : 0);
+  BYTE* data = nullptr;
+  const HRESULT hr = sample->GetPointer(&data);
+  if (FAILED(hr)) return hr;
+  if (length <= 0) return hr;
+  const int packetSize = m_packetSize;
+  if (!m_packetiser || m_packetiser->PacketSize() != packetSize)
+    m_packetiser = std::make_unique<NetPacketiser>(packetSize);
+  // A sample whose header word counts run past its end is not sent (Packetise refuses it).
+  m_packetiser->Packetise(std::span<const BYTE>(data, static_cast<std::size_t>(length)),
+                          [this](std::span<const BYTE> datagram) { SendDatagram(datagram); });
+  return hr;
+}
+
+void CNetStreamInputPin::SendDatagram(std::span<const BYTE> datagram) {
+  if (!m_sending) return;
+  const int count = m_receivers.Count();
+  for (int i = 0; i < count; ++i) {
+    tNetReceiver& receiver = m_receivers.At(i);
+    // A failed send is ignored: a receiver that went away keeps its entry until Stop.
+    receiver.datagrams.SendTo(datagram.data(), static_cast<int>(datagram.size()),
+                              reinterpret_cast<const SOCKADDR*>(&receiver.address), sizeof receiver.address);
+    const LONGLONG start = Counter();
+    while (Counter() - start < kDatagramPacing) {
+    }
+  }
+}
+
+HRESULT CNetStreamInputPin::EndOfStream() {
+  CAutoLock lock(m_pReceiveLock);
+  return CRenderedInputPin::EndOfStream();
+}
+
+HRESULT CNetStreamInputPin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {
+  CBasePin::NewSegment(start, stop, rate);
+  return S_OK;
+}
+
+void CNetStreamInputPin::StartServer() {
+  if (m_server.joinable()) return;
+  AfxSocketInit();
+  m_quit = false;
+  m_serverEnded = false;
+  // The listening socket is made here, before the thread starts, so that a Stop straight after Run always
+  // finds it to cancel.
+  if (!m_listen.Create(kNetControlPort, SOCK_STREAM) || !m_listen.Listen(kNetListenBacklog)) {
+    m_serverExitCode = CAsyncSocket::GetLastError();
+    m_listen.Close();
+    m_serverEnded = true;
+    return;
+  }
+  m_server = std::thread(&CNetStreamInputPin::ServerLoop, this);
+}
+
+void CNetStreamInputPin::ServerLoop() {
+  AfxSocketInit();
+  CSocket refused;
+  while (!m_quit) {
+    // With five receivers a further connection is taken and closed at once: it gets no announcement.
+    const bool full = m_receivers.Full();
+    CAsyncSocket& target = full ? static_cast<CAsyncSocket&>(refused) : m_receivers.Next().connection;
+    if (!m_listen.Accept(target)) {
+      const int error = CAsyncSocket::GetLastError();
+      m_serverExitCode = error == WSAEINTR ? 0 : error;
+      break;
+    }
+    if (full) {
+      refused.Close();
+      continue;
+    }
+    if (m_receivers.Admit(m_videoMode)) m_sending = true;
+  }
+  m_serverEnded = true;
+}
+
+void CNetStreamInputPin::StopServer() {
+  m_sending = false;
+  m_quit = true;
+  m_listen.CancelBlockingCall();
+  if (m_server.joinable()) m_server.join();
+  m_listen.Close();
+  CAutoLock lock(m_pReceiveLock);
+  m_receivers.Clear();
+}

@@ -1,0 +1,142 @@
+#include "Filters/Nasprel/CNetStreamSender.h"
+
+#include <new>
+
+#include "Platform/DirectShow/MediaType.h"
+
+CNetStreamRenderFilter::CNetStreamRenderFilter(CNetStreamSender* sender, LPUNKNOWN owner, CCritSec* lock,
+                                               HRESULT* result)
+    : CBaseFilter("NRW Net Stream Render", owner, lock, CLSID_NetStreamSender, result), m_pSender(sender) {
+  // The sockets library, for the filter's lifetime.
+  AfxSocketInit();
+}
+
+CBasePin* CNetStreamRenderFilter::GetPin(int n) {
+  return n == 0 ? m_pSender->m_pPin : nullptr;
+}
+
+HRESULT CNetStreamRenderFilter::Run(REFERENCE_TIME start) {
+  CAutoLock lock(&m_pSender->m_filterLock);
+  m_pSender->m_pPin->StartServer();
+  m_pSender->m_running = 1;
+  return CBaseFilter::Run(start);
+}
+
+HRESULT CNetStreamRenderFilter::Pause() {
+  CAutoLock lock(&m_pSender->m_filterLock);
+  return CBaseFilter::Pause();
+}
+
+HRESULT CNetStreamRenderFilter::Stop() {
+  CAutoLock lock(&m_pSender->m_filterLock);
+  m_pSender->m_pPin->StopServer();
+  m_pSender->m_running = 0;
+  return CBaseFilter::Stop();
+}
+
+CUnknown* CNetStreamSender::CreateInstance(LPUNKNOWN outer, HRESULT* result) {
+  auto* sender = new (std::nothrow) CNetStreamSender(outer, result);
+  if (sender == nullptr) {
+    if (result) *result = E_OUTOFMEMORY;
+    return nullptr;
+  }
+  if (result && FAILED(*result)) {
+    delete sender;
+    return nullptr;
+  }
+  return sender;
+}
+
+CNetStreamSender::CNetStreamSender(LPUNKNOWN outer, HRESULT* result)
+    : CUnknown("NRW Net Stream Render", outer, result) {
+  HRESULT hr = S_OK;
+  m_pFilter = new (std::nothrow) CNetStreamRenderFilter(this, GetOwner(), &m_filterLock, &hr);
+  if (m_pFilter != nullptr)
+    m_pPin = new (std::nothrow) CNetStreamInputPin(m_pFilter, &m_filterLock, &m_receiveLock, &hr);
+  if (m_pFilter == nullptr || m_pPin == nullptr) hr = E_OUTOFMEMORY;
+  if (result && FAILED(hr)) *result = hr;
+}
+
+CNetStreamSender::~CNetStreamSender() {
+  delete m_pPin;
+  delete m_pFilter;
+  delete m_pPosition;
+}
+
+HRESULT CNetStreamSender::NonDelegatingQueryInterface(REFIID iid, void** object) {
+  if (object == nullptr) return E_POINTER;
+  if (iid == IID_INetStreamSettings) return GetInterface(static_cast<INetStreamSettings*>(this), object);
+  if (iid == IID_IStreamStatistics) return GetInterface(static_cast<IStreamStatistics*>(this), object);
+  if (iid == IID_ISpecifyPropertyPages)
+    return GetInterface(static_cast<ISpecifyPropertyPages*>(this), object);
+  if (iid == IID_IMediaPosition || iid == IID_IMediaSeeking) {
+    CAutoLock lock(&m_filterLock);
+    if (m_pPosition == nullptr) {
+      HRESULT hr = S_OK;
+      m_pPosition = new (std::nothrow) CPosPassThru("Net stream pass-through", GetOwner(), &hr, m_pPin);
+      if (m_pPosition == nullptr) return E_OUTOFMEMORY;
+      if (FAILED(hr)) {
+        delete m_pPosition;
+        m_pPosition = nullptr;
+        return hr;
+      }
+    }
+    return m_pPosition->NonDelegatingQueryInterface(iid, object);
+  }
+  if (iid == IID_IBaseFilter || iid == IID_IMediaFilter || iid == IID_IPersist)
+    return m_pFilter->NonDelegatingQueryInterface(iid, object);
+  return CUnknown::NonDelegatingQueryInterface(iid, object);
+}
+
+HRESULT CNetStreamSender::GetStripHeader(BYTE* strip) {
+  *strip = m_pFilter->m_stripHeader;
+  return S_OK;
+}
+HRESULT CNetStreamSender::SetStripHeader(BYTE strip) {
+  m_pFilter->m_stripHeader = strip;
+  return S_OK;
+}
+HRESULT CNetStreamSender::GetAddSampleHeader(BYTE* add) {
+  *add = m_pFilter->m_addSampleHeader;
+  return S_OK;
+}
+HRESULT CNetStreamSender::SetAddSampleHeader(BYTE add) {
+  m_pFilter->m_addSampleHeader = add;
+  return S_OK;
+}
+HRESULT CNetStreamSender::GetStripLocked(BYTE* locked) {
+  *locked = m_stripLocked;
+  return S_OK;
+}
+HRESULT CNetStreamSender::GetRunning(BYTE* running) {
+  *running = m_running;
+  return S_OK;
+}
+HRESULT CNetStreamSender::GetPacketSize(int* size) {
+  *size = m_pPin->PacketSize();
+  return S_OK;
+}
+HRESULT CNetStreamSender::SetPacketSize(int size) {
+  m_pPin->SetPacketSize(size);
+  return S_OK;
+}
+HRESULT CNetStreamSender::GetFrameCount(DWORD* count) {
+  *count = m_pPin->SamplesCounted();
+  return S_OK;
+}
+HRESULT CNetStreamSender::GetByteCount(DWORD* count) {
+  *count = m_pPin->BytesCounted();
+  return S_OK;
+}
+
+HRESULT CNetStreamSender::GetPages(CAUUID* pages) {
+  if (pages == nullptr) return E_POINTER;
+  pages->pElems = static_cast<GUID*>(dshow::TaskMemAlloc(sizeof(GUID)));
+  if (pages->pElems == nullptr) {
+    pages->cElems = 0;
+    return E_OUTOFMEMORY;
+  }
+  pages->cElems = 1;
+  pages->pElems[0] = CLSID_NetSettingsPage;
+  return S_OK;
+}

@@ -1,0 +1,120 @@
+#pragma once
+// Graph helpers of the network filter tests: plug-in registration as the registration tool does it, and
+// a receiving graph of the network source and a recording sink.
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Filters/Nasprel/tests/NetTestFilters.h"
+#include "Filters/Ostrelle/Interim/StreamFilterDefs.h"
+#include "Platform/Com/ComApi.h"
+#include "Platform/DirectShow/CFilterGraph.h"
+#include "Platform/DirectShow/DirectShow.h"
+#include "Platform/DirectShow/FileInterfaces.h"
+#include "Platform/Testing/TestEnvironment.h"
+
+namespace net_testing {
+
+inline HRESULT RegisterPlugin(const std::string& fileName) {
+  void* plugin = dlopen((ztc::testing::BinaryDir() / fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (plugin == nullptr) {
+    ADD_FAILURE() << dlerror();
+    return E_FAIL;
+  }
+  auto entry = reinterpret_cast<HRESULT (*)()>(dlsym(plugin, "DllRegisterServer"));
+  return entry ? entry() : E_FAIL;
+}
+
+template <typename T>
+T* Query(IUnknown* object, REFIID iid) {
+  T* result = nullptr;
+  EXPECT_EQ(object->QueryInterface(iid, reinterpret_cast<void**>(&result)), S_OK);
+  return result;
+}
+
+inline IPin* FirstPin(IBaseFilter* filter) {
+  IEnumPins* pins = nullptr;
+  IPin* pin = nullptr;
+  if (SUCCEEDED(filter->EnumPins(&pins))) {
+    pins->Next(1, &pin, nullptr);
+    pins->Release();
+  }
+  return pin;
+}
+
+struct Graph {
+  IGraphBuilder* builder = nullptr;
+  IMediaControl* control = nullptr;
+  Graph() {
+    EXPECT_EQ(CFilterGraph::Create(IID_IGraphBuilder, reinterpret_cast<void**>(&builder)), S_OK);
+    builder->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
+  }
+  Graph(const Graph&) = delete;
+  Graph& operator=(const Graph&) = delete;
+  ~Graph() {
+    control->Stop();
+    control->Release();
+    builder->Release();
+  }
+  HRESULT Connect(IPin* out, IPin* in) { return builder->ConnectDirect(out, in, nullptr); }
+};
+
+// The network source loaded with a host, feeding a recording sink.
+struct ReceiverGraph {
+  Graph graph;
+  IBaseFilter* source = nullptr;
+  RecordingSink* sink = RecordingSink::Make();
+  HRESULT loaded = E_FAIL;
+
+  ReceiverGraph(const std::u16string& host, int packetSize) {
+    EXPECT_EQ(CoCreateInstance(CLSID_NetStreamSource, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                               reinterpret_cast<void**>(&source)),
+              S_OK);
+    INetReceiveSettings* settings = Query<INetReceiveSettings>(source, IID_INetReceiveSettings);
+    settings->SetPacketSize(packetSize);
+    settings->Release();
+    IFileSourceFilter* file = Query<IFileSourceFilter>(source, IID_IFileSourceFilter);
+    loaded = file->Load(host.c_str(), nullptr);
+    file->Release();
+  }
+  ReceiverGraph(const ReceiverGraph&) = delete;
+  ReceiverGraph& operator=(const ReceiverGraph&) = delete;
+  ~ReceiverGraph() {
+    graph.control->Stop();
+    graph.builder->RemoveFilter(source);
+    graph.builder->RemoveFilter(sink);
+    source->Release();
+    sink->Release();
+  }
+  HRESULT Play() {
+    graph.builder->AddFilter(source, u"network source");
+    graph.builder->AddFilter(sink, u"sink");
+    IPin* out = FirstPin(source);
+    HRESULT hr = graph.Connect(out, sink->InputPin());
+    out->Release();
+    if (FAILED(hr)) return hr;
+    return graph.control->Run();
+  }
+  int VideoMode() {
+    IStreamSourceControl* control = Query<IStreamSourceControl>(source, IID_IStreamSourceControl);
+    int mode = -1;
+    control->GetVideoMode(&mode);
+    control->Release();
+    return mode;
+  }
+};
+
+// Frame numbers (bytes 4-7 of the NRW Header) of the samples, each repeat once.
+inline std::vector<DWORD> DistinctFrames(const std::vector<std::vector<BYTE>>& samples) {
+  std::vector<DWORD> frames;
+  for (const auto& s : samples) {
+    if (s.size() < 16) continue;
+    const DWORD frame = ztc::ReadBe32(s.data() + 4);
+    if (frames.empty() || frames.back() != frame) frames.push_back(frame);
+  }
+  return frames;
+}
+
+}  // namespace net_testing

@@ -1,0 +1,53 @@
+#pragma once
+// The samples that the network tests send: frame k of a stream of the video mode, of a size that spans
+// many datagrams, with a payload that differs from frame to frame.
+
+#include <cstring>
+#include <vector>
+
+#include "Filters/Common/NrwHeader.h"
+#include "Include/VideoMode.h"
+
+namespace net_testing {
+
+// One segment: its NRW Header and a patterned payload, padded to whole words.
+inline std::vector<BYTE> Segment(BYTE videoMode, DWORD frame, std::size_t payloadLength, BYTE seed) {
+  std::vector<BYTE> payload(payloadLength);
+  for (std::size_t i = 0; i < payloadLength; ++i) payload[i] = static_cast<BYTE>(seed + i * 7 + i / 251);
+  const tNrwHeader header = MakeNrwHeader(frame, videoMode, payload);
+  std::vector<BYTE> segment(static_cast<std::size_t>(header.SegmentSize()), 0);
+  std::memcpy(segment.data(), &header, sizeof header);
+  std::memcpy(segment.data() + sizeof header, payload.data(), payload.size());
+  return segment;
+}
+
+inline std::vector<BYTE> StreamSample(BYTE videoMode, DWORD frame, std::size_t payload) {
+  const std::size_t length = payload + (frame % 7) * 911;
+  std::vector<BYTE> sample =
+      Segment(videoMode, frame, IsChromaVideoMode(videoMode) ? length / 2 : length, static_cast<BYTE>(frame));
+  if (IsChromaVideoMode(videoMode)) {
+    const std::vector<BYTE> luma =
+        Segment(static_cast<BYTE>(videoMode - 1), frame, length, static_cast<BYTE>(frame + 1));
+    sample.insert(sample.end(), luma.begin(), luma.end());
+  }
+  return sample;
+}
+
+inline LONG HeightOfMode(BYTE videoMode) {
+  switch (videoMode) {
+    case 0:
+      return 244;
+    case 1:
+      return 288;
+    case 3:
+      return 540;
+    case 6:
+      return 720;
+    case 8:
+      return 480;
+    default:
+      return 576;
+  }
+}
+
+}  // namespace net_testing
