@@ -340,6 +340,46 @@ NTSTATUS CreatePin(KsHandle filterHandle, ULONG pinId, const KSDATAFORMAT* forma
   return STATUS_SUCCESS;
 }
 
+NTSTATUS SetPinFormat(KsHandle pinHandle, const KSDATAFORMAT* format) {
+  HandleEntry entry;
+  if (!Lookup(pinHandle, entry) || entry.pin == nullptr || format == nullptr ||
+      format->FormatSize < sizeof(KSDATAFORMAT)) {
+    return STATUS_INVALID_PARAMETER;
+  }
+  PinObject& pin = *entry.pin;
+  std::lock_guard control(pin.filter.control);
+  const KSPIN_DESCRIPTOR_EX* descriptor = pin.ks.Descriptor;
+  std::vector<ULONGLONG> storage((format->FormatSize + 7) / 8);
+  std::memcpy(storage.data(), format, format->FormatSize);
+  NTSTATUS status = STATUS_NO_MATCH;
+  bool applied = false;
+  for (ULONG r = 0; r < descriptor->PinDescriptor.DataRangesCount; ++r) {
+    const KSDATARANGE* range = descriptor->PinDescriptor.DataRanges[r];
+    if (!RangeMatches(*format, *range)) continue;
+    if (descriptor->Dispatch == nullptr || descriptor->Dispatch->SetDataFormat == nullptr) {
+      status = STATUS_SUCCESS;
+      break;
+    }
+    // The routine sees the new format as the pin's connection format and the old one as an argument.
+    std::vector<ULONGLONG> old = pin.formatStorage;
+    pin.formatStorage = storage;
+    pin.ks.ConnectionFormat = reinterpret_cast<PKSDATAFORMAT>(pin.formatStorage.data());
+    status = descriptor->Dispatch->SetDataFormat(&pin.ks, reinterpret_cast<PKSDATAFORMAT>(old.data()),
+                                                 nullptr, range, nullptr);
+    if (NT_SUCCESS(status)) {
+      applied = true;
+      break;
+    }
+    pin.formatStorage = std::move(old);
+    pin.ks.ConnectionFormat = reinterpret_cast<PKSDATAFORMAT>(pin.formatStorage.data());
+  }
+  if (NT_SUCCESS(status) && !applied) {
+    pin.formatStorage = std::move(storage);
+    pin.ks.ConnectionFormat = reinterpret_cast<PKSDATAFORMAT>(pin.formatStorage.data());
+  }
+  return status;
+}
+
 NTSTATUS SetPinState(KsHandle pinHandle, KSSTATE state) {
   HandleEntry entry;
   if (!Lookup(pinHandle, entry) || entry.pin == nullptr || state < KSSTATE_STOP || state > KSSTATE_RUN) {

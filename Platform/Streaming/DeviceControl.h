@@ -71,6 +71,9 @@ NTSTATUS OpenFilter(ULONG device, ULONG filter, KsHandle* handle);
 // The format must match one of the pin's data ranges and be accepted by the pin's format routine
 // (STATUS_NO_MATCH otherwise); STATUS_DEVICE_BUSY when the pin's instances are used up.
 NTSTATUS CreatePin(KsHandle filter, ULONG pinId, const KSDATAFORMAT* format, KsHandle* pin);
+// A new connection format for an open pin: matched against its ranges, then its format routine decides (with
+// the old format given); the pin keeps its old format on any failure.
+NTSTATUS SetPinFormat(KsHandle pin, const KSDATAFORMAT* format);
 // Steps through every state in between; a failing step leaves the pin in the state before it.
 NTSTATUS SetPinState(KsHandle pin, KSSTATE state);
 NTSTATUS GetPinState(KsHandle pin, KSSTATE* state);

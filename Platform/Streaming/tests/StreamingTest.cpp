@@ -26,7 +26,7 @@ class StreamingTest : public ::testing::Test {
     SetBootConfiguration(configuration);
     ASSERT_EQ(BootStatus(), STATUS_SUCCESS);
     filters_ = EnumerateFilters();
-    ASSERT_EQ(filters_.size(), 1u);
+    ASSERT_EQ(filters_.size(), 2u);
     ASSERT_EQ(OpenFilter(filters_[0].device, filters_[0].filter, &filter_), STATUS_SUCCESS);
   }
   void TearDown() override {
@@ -157,6 +157,58 @@ TEST_F(StreamingTest, FailingStateStepLeavesThePinInTheStateBeforeIt) {
   FrameInfo info;
   EXPECT_EQ(CollectFrame(pin, nullptr, 0, &info, 50), STATUS_TIMEOUT);  // processing waits for run
   EXPECT_EQ(CloseHandle(pin), STATUS_SUCCESS);                          // closing stops it first
+}
+
+TEST_F(StreamingTest, FilterCentricProcessingMovesSubmittedFramesToTheOutput) {
+  ASSERT_EQ(filters_[1].referenceGuid, kCopyFilterReference);
+  ASSERT_EQ(filters_[1].pinCount, 2u);
+  KsHandle copy = 0;
+  ASSERT_EQ(OpenFilter(filters_[1].device, filters_[1].filter, &copy), STATUS_SUCCESS);
+  const KSDATAFORMAT format = Format();
+  KsHandle output = 0;
+  KsHandle input = 0;
+  ASSERT_EQ(CreatePin(copy, 0, &format, &output), STATUS_SUCCESS);
+  ASSERT_EQ(CreatePin(copy, 1, &format, &input), STATUS_SUCCESS);
+  const UCHAR early[3] = {1, 2, 3};
+  EXPECT_EQ(SubmitFrame(input, early, sizeof(early), FrameInfo{}), STATUS_INVALID_DEVICE_STATE);  // stopped
+  ASSERT_EQ(SetPinState(output, KSSTATE_RUN), STATUS_SUCCESS);
+  ASSERT_EQ(SetPinState(input, KSSTATE_RUN), STATUS_SUCCESS);
+  for (ULONG i = 0; i < 10; ++i) {
+    std::vector<UCHAR> data(100 + i, static_cast<UCHAR>(0x40 + i));
+    FrameInfo info;
+    info.presentationTime = 5000 * i;
+    info.optionsFlags = KSSTREAM_HEADER_OPTIONSF_TIMEVALID;
+    ASSERT_EQ(SubmitFrame(input, data.data(), static_cast<ULONG>(data.size()), info), STATUS_SUCCESS);
+  }
+  std::vector<UCHAR> buffer(kTestFrameSize);
+  for (ULONG i = 0; i < 10; ++i) {
+    FrameInfo info;
+    ASSERT_EQ(CollectFrame(output, buffer.data(), static_cast<ULONG>(buffer.size()), &info, 10000),
+              STATUS_SUCCESS);
+    EXPECT_EQ(info.dataUsed, 100 + i);
+    EXPECT_EQ(info.presentationTime, 5000LL * i);
+    EXPECT_EQ(buffer[0], 0x40 + i);
+    EXPECT_EQ(buffer[99 + i], 0x40 + i);
+  }
+  for (int wait = 0; wait < 1000 && PendingFrames(input) != 0; ++wait) KeStallExecutionProcessor(1000);
+  EXPECT_EQ(PendingFrames(input), 0u);                                     // every input frame completed
+  EXPECT_EQ(CloseHandle(copy), STATUS_SUCCESS);                            // closes its pins too
+  EXPECT_EQ(SetPinState(output, KSSTATE_STOP), STATUS_INVALID_PARAMETER);  // the handle went with the filter
+}
+
+TEST_F(StreamingTest, FormatChangeGoesThroughThePinsFormatRoutine) {
+  const KSDATAFORMAT format = Format();
+  KsHandle pin = 0;
+  ASSERT_EQ(CreatePin(filter_, 0, &format, &pin), STATUS_SUCCESS);
+  KSDATAFORMAT larger = format;
+  larger.SampleSize = 4096;
+  ASSERT_EQ(SetPinState(pin, KSSTATE_ACQUIRE), STATUS_SUCCESS);
+  EXPECT_EQ(SetPinFormat(pin, &larger), STATUS_INVALID_DEVICE_STATE);  // the driver wants the stop state
+  const KSDATAFORMAT wrong = Format(KSDATAFORMAT_SUBTYPE_IYUV);
+  ASSERT_EQ(SetPinState(pin, KSSTATE_STOP), STATUS_SUCCESS);
+  EXPECT_EQ(SetPinFormat(pin, &wrong), STATUS_NO_MATCH);
+  EXPECT_EQ(SetPinFormat(pin, &larger), STATUS_SUCCESS);
+  EXPECT_EQ(CloseHandle(pin), STATUS_SUCCESS);
 }
 
 TEST_F(StreamingTest, FormatsAreMatchedAgainstRangesAndIntersected) {

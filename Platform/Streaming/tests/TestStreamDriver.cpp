@@ -293,7 +293,29 @@ NTSTATUS PinProcess(PKSPIN pin) {
   return status;
 }
 
-NTSTATUS PinSetDataFormat(PKSPIN, PKSDATAFORMAT, PVOID, const KSDATARANGE*, const void*) {
+// A format change needs the stop state.
+NTSTATUS PinSetDataFormat(PKSPIN pin, PKSDATAFORMAT oldFormat, PVOID, const KSDATARANGE*, const void*) {
+  return oldFormat != nullptr && pin->DeviceState != KSSTATE_STOP ? STATUS_INVALID_DEVICE_STATE
+                                                                  : STATUS_SUCCESS;
+}
+
+// The copy filter: each call moves one input frame into one output frame, with its times.
+NTSTATUS CopyProcess(PKSFILTER, PKSPROCESSPIN_INDEXENTRY index) {
+  PKSPROCESSPIN output = index[0].Count > 0 ? index[0].Pins[0] : nullptr;
+  PKSPROCESSPIN input = index[1].Count > 0 ? index[1].Pins[0] : nullptr;
+  if (output == nullptr || input == nullptr || output->StreamPointer == nullptr ||
+      input->StreamPointer == nullptr) {
+    return STATUS_PENDING;
+  }
+  const ULONG bytes =
+      input->BytesAvailable < output->BytesAvailable ? input->BytesAvailable : output->BytesAvailable;
+  std::memcpy(output->Data, input->Data, bytes);
+  output->StreamPointer->StreamHeader->PresentationTime =
+      input->StreamPointer->StreamHeader->PresentationTime;
+  output->StreamPointer->StreamHeader->OptionsFlags = input->StreamPointer->StreamHeader->OptionsFlags;
+  output->BytesUsed = bytes;
+  input->BytesUsed = input->BytesAvailable;
+  output->Terminate = TRUE;
   return STATUS_SUCCESS;
 }
 
@@ -368,11 +390,53 @@ const KSFILTER_DESCRIPTOR kFilter = {&kFilterDispatch,
                                      0,
                                      nullptr,
                                      nullptr};
-const KSFILTER_DESCRIPTOR* const kFilters[] = {&kFilter};
+const KSPIN_DISPATCH kCopyPinDispatch = {nullptr, nullptr, nullptr, nullptr, nullptr,
+                                         nullptr, nullptr, nullptr, nullptr, nullptr};
+constexpr ULONG kCopyFlags = KSPIN_FLAG_SOME_FRAMES_REQUIRED_FOR_PROCESSING |
+                             KSPIN_FLAG_PROCESS_IN_RUN_STATE_ONLY |
+                             KSPIN_FLAG_INITIATE_PROCESSING_ON_EVERY_ARRIVAL;
+const KSPIN_DESCRIPTOR_EX kCopyPins[] = {
+    {&kCopyPinDispatch,
+     nullptr,
+     {0, nullptr, 0, nullptr, 1, kRanges, KSPIN_DATAFLOW_OUT, KSPIN_COMMUNICATION_BOTH,
+      &KSDATAFORMAT_TYPE_VIDEO, nullptr, 0, nullptr},
+     kCopyFlags,
+     1,
+     1,
+     &kFraming,
+     nullptr},
+    {&kCopyPinDispatch,
+     nullptr,
+     {0, nullptr, 0, nullptr, 1, kRanges, KSPIN_DATAFLOW_IN, KSPIN_COMMUNICATION_BOTH,
+      &KSDATAFORMAT_TYPE_VIDEO, nullptr, 0, nullptr},
+     kCopyFlags,
+     1,
+     1,
+     nullptr,
+     nullptr}};
+const GUID kCopyCategories[] = {KSDATAFORMAT_TYPE_STREAM};
+const KSFILTER_DISPATCH kCopyDispatch = {nullptr, nullptr, CopyProcess, nullptr};
+const KSFILTER_DESCRIPTOR kCopyFilter = {&kCopyDispatch,
+                                         nullptr,
+                                         KSFILTER_DESCRIPTOR_VERSION,
+                                         0,
+                                         &kCopyFilterReference,
+                                         2,
+                                         sizeof(KSPIN_DESCRIPTOR_EX),
+                                         kCopyPins,
+                                         1,
+                                         kCopyCategories,
+                                         0,
+                                         0,
+                                         nullptr,
+                                         0,
+                                         nullptr,
+                                         nullptr};
+const KSFILTER_DESCRIPTOR* const kFilters[] = {&kFilter, &kCopyFilter};
 const KSDEVICE_DISPATCH kDeviceDispatch = {DeviceAdd,  DeviceStart, nullptr, nullptr, nullptr,
                                            DeviceStop, nullptr,     nullptr, nullptr, DeviceCapabilities,
                                            nullptr,    nullptr,     nullptr, nullptr};
-const KSDEVICE_DESCRIPTOR kDevice = {&kDeviceDispatch, 1, kFilters, KSDEVICE_DESCRIPTOR_VERSION, 0};
+const KSDEVICE_DESCRIPTOR kDevice = {&kDeviceDispatch, 2, kFilters, KSDEVICE_DESCRIPTOR_VERSION, 0};
 
 }  // namespace
 

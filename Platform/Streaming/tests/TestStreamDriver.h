@@ -23,6 +23,11 @@ struct tTestRecord {
 };
 static_assert(sizeof(tTestRecord) == 16);
 
+// {2A3B4C5D-6E7F-4081-92A3-B4C5D6E7F809}: the second filter, processed as a whole: input pin 1 copied to
+// output pin 0.
+inline constexpr GUID kCopyFilterReference = {
+    0x2A3B4C5D, 0x6E7F, 0x4081, {0x92, 0xA3, 0xB4, 0xC5, 0xD6, 0xE7, 0xF8, 0x09}};
+
 inline constexpr ULONG kTestFrameSize = 8192;
 inline constexpr ULONG kTestFrameCount = 4;
 inline constexpr ULONG kTestDataUsed = 64;

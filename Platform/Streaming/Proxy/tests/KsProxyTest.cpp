@@ -131,7 +131,7 @@ class KsProxyTest : public ::testing::Test {
 
 TEST_F(KsProxyTest, EnumeratorFindsEachBoardByCategoryAndEveryBindMakesANewFilter) {
   IEnumMoniker* none = nullptr;
-  EXPECT_EQ(devEnum_->CreateClassEnumerator(KSDATAFORMAT_TYPE_STREAM, &none, 0), S_FALSE);
+  EXPECT_EQ(devEnum_->CreateClassEnumerator(MEDIATYPE_Audio, &none, 0), S_FALSE);
   EXPECT_EQ(none, nullptr);
 
   auto monikers = Monikers(KSDATAFORMAT_TYPE_VIDEO);
