@@ -218,8 +218,10 @@ class EncoderLoop {
   }
 
  private:
-  EncoderSettings Settings() {
-    if (combined_) {
+  // The combined-image firmware codes live video from its own record; coding from memory, it takes the
+  // 240-byte record that the host programs for that function.
+  EncoderSettings Settings(bool fromMemory) {
+    if (combined_ && !fromMemory) {
       const auto bytes = host_.ReadBytes(kCombinedRecordAddress, kCombinedRecordBytes);
       return SettingsFromCombinedRecord(bytes.data());
     }
@@ -291,7 +293,7 @@ class EncoderLoop {
         frame_.erase(frame_.begin(), frame_.begin() + static_cast<long>(frameWords));
       VideoPicture picture;
       UnpackRaw(words, width, height, static_cast<int>(packing), picture);
-      Emit(std::move(picture), Settings(), memoryFrames_++, 0, start, host_.CodecThreads());
+      Emit(std::move(picture), Settings(true), memoryFrames_++, 0, start, host_.CodecThreads());
       return true;
     }
     return got > 0;
@@ -301,7 +303,7 @@ class EncoderLoop {
   bool StepVideo() {
     const std::shared_ptr<IVideoSource> source = host_.VideoInput();
     if (!source) return false;
-    const EncoderSettings s = Settings();
+    const EncoderSettings s = Settings(false);
     const VideoTiming timing = TimingOf(source->Standard());
     const ModeGeometry g = GeometryOf(s.videoMode, timing);
     const int stride = !g.field && timing.interlaced ? 2 : 1;
@@ -359,10 +361,14 @@ class EncoderLoop {
     }
     const auto start = Clock::now();
     VideoPicture picture;
-    picture.Resize(g.width, g.height);
+    if (raw.width == g.width && raw.height == g.height) {
+      picture = std::move(raw);
+    } else {
+      picture.Resize(g.width, g.height);
+      Fit(raw, picture);
+    }
     picture.frameNumber = frameNumber;
     picture.field = field;
-    Fit(raw, picture);
     Emit(std::move(picture), s, frameNumber, g.field ? field : 0, start,
          std::max(1, host_.CodecThreads() / pipeline_.Workers()));
     return true;

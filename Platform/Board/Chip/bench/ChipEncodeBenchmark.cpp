@@ -77,7 +77,7 @@ void NtscFieldsOneChip(benchmark::State& state) {
   state.counters["skipped_fields"] = after.skipped - before.skipped;
   state.counters["outside_openjpeg_pct"] = busy > 0 ? 100.0 * (1.0 - (after.codec - before.codec) / busy) : 0;
 }
-BENCHMARK(NtscFieldsOneChip)->Iterations(240)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(NtscFieldsOneChip)->Iterations(480)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void Hd1080iTwoChips(benchmark::State& state) {
   CodecChip chroma(CodecChipConfig{.index = 0});
@@ -122,7 +122,7 @@ void Hd1080iTwoChips(benchmark::State& state) {
   state.counters["outside_openjpeg_pct"] =
       100.0 * (1.0 - ((c1.codec - c0.codec) + (l1.codec - l0.codec)) / busy);
 }
-BENCHMARK(Hd1080iTwoChips)->Iterations(60)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Hd1080iTwoChips)->Iterations(240)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace board

@@ -187,6 +187,30 @@ TEST_F(ChipCodingTest, RecordFieldsReachTheCodeStream) {
   EXPECT_EQ(ReadFrameCounter(image.planes[0].data(), 720, 576, 720, 576), frame->header[1]);
 }
 
+TEST_F(ChipCodingTest, CombinedImageFirmwareCodesFromItsOwnRecord) {
+  chip.SetVideoInput(std::make_shared<TestPatternSource>(VideoStandard::Pal));
+  ASSERT_TRUE(driver.Boot(BuildCombinedEncoderImage(), true, kBootCodeEncoder));
+  // The driver's combined write: the masked bytes of the converted record over the chip's copy.
+  tZtcKelEncoderType2Parms record = DefaultEncoderParms(VIDEOMODE_PAL);
+  record.progressionOrder = 2;  // RPCL
+  record.transformLevels = 2;
+  const auto converted = CombinedRecordChipForm(record);
+  auto copy = ChipDriver::Bytes(driver.ReadMemory(kCombinedRecordAddress, 121));
+  for (std::size_t i = 0; i < 482; ++i)
+    if (i <= 49 || (i >= 316 && i <= 351) || i >= 480) copy[i] = converted[i];
+  ASSERT_TRUE(
+      driver.WriteMemoryVerified(kCombinedRecordAddress, ChipDriver::BigEndianWords(copy.data(), 484)));
+  auto field = PullPicture(chip, driver);
+  ASSERT_TRUE(field);
+  EXPECT_EQ((field->header[2] >> 16) & 0xFF, 1u);
+  const auto& p = field->payload;
+  const std::size_t cod = FindMarker(p, 0x52);
+  EXPECT_EQ(p[cod + 5], 2u);
+  EXPECT_EQ(p[cod + 9], 2u);
+  const std::size_t siz = FindMarker(p, 0x51);
+  EXPECT_EQ(ChipDriver::Be32(&p[siz + 10]), 288u);
+}
+
 TEST_F(ChipCodingTest, RawFrameFromMemoryIsEncodedPerTransfer) {
   BootEncoder(chip, DefaultEncoderParms(VIDEOMODE_CUSTOM));
   driver.WriteWord(kHostWord(19), 0x00160000);
