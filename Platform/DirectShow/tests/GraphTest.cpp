@@ -155,6 +155,21 @@ TEST(Graph, CompletionWaitsForEveryRenderer) {
   EXPECT_EQ(graph.control->Stop(), S_OK);
 }
 
+TEST(Graph, EndOfStreamWhilePausedCompletesAtRun) {
+  Graph graph;
+  Ref<TestSource> source(TestSource::Make(kSubtypeB, 2));
+  Ref<TestRenderer> renderer(TestRenderer::Make(kSubtypeB));
+  graph.builder->AddFilter(source, u"Source");
+  graph.builder->AddFilter(renderer, u"Renderer");
+  ASSERT_EQ(graph.builder->ConnectDirect(source->GetPin(0), renderer->GetPin(0), nullptr), S_OK);
+  ASSERT_EQ(graph.control->Pause(), S_OK);
+  auto* input = static_cast<CRenderedInputPin*>(renderer->GetPin(0));
+  while (!input->AtEndOfStream()) std::this_thread::yield();
+  EXPECT_EQ(WaitEvent(graph.events, 0), -1);
+  ASSERT_EQ(graph.control->Run(), S_OK);
+  EXPECT_EQ(WaitEvent(graph.events), EC_COMPLETE);
+}
+
 TEST(Graph, PausedSourcePushesAndStopEndsABlockedWorker) {
   Graph graph;
   Ref<TestSource> source(TestSource::Make(kSubtypeB, -1));
@@ -192,8 +207,7 @@ TEST(Graph, StopFromTheStreamingThread) {
   OAFilterState state;
   EXPECT_EQ(graph.control->GetState(100, &state), S_OK);
   EXPECT_EQ(state, State_Stopped);
-  // The worker that stopped itself is collected by the next run.
-  renderer->onSample = nullptr;
+  // The worker that stopped itself is collected by the next run (the callback acts on the fifth sample only).
   ASSERT_EQ(graph.control->Run(), S_OK);
   ASSERT_EQ(graph.control->Stop(), S_OK);
 }
@@ -209,7 +223,11 @@ TEST(Graph, RendererStopsItselfFromTheStreamingThread) {
   graph.builder->AddFilter(renderer, u"Renderer");
   ASSERT_EQ(graph.builder->ConnectDirect(source->GetPin(0), transform->GetPin(0), nullptr), S_OK);
   ASSERT_EQ(graph.builder->ConnectDirect(transform->GetPin(1), renderer->GetPin(0), nullptr), S_OK);
-  std::atomic<bool> stopped{false};
+  // Samples flow only once the graph runs, so that the renderer's own Stop is not undone by the graph's Run.
+  std::atomic<bool> running{false}, stopped{false};
+  source->beforeSample = [&](int) {
+    while (!running) std::this_thread::yield();
+  };
   TestRenderer* self = renderer;
   renderer->onSample = [&](int count) {
     if (count == 3) {
@@ -218,6 +236,7 @@ TEST(Graph, RendererStopsItselfFromTheStreamingThread) {
     }
   };
   ASSERT_EQ(graph.control->Run(), S_OK);
+  running = true;
   while (!stopped) std::this_thread::yield();
   FILTER_STATE state;
   renderer->GetState(0, &state);
