@@ -24,6 +24,7 @@ constexpr int kPixelPort = 0;
 constexpr int kStreamPort = 1;
 constexpr auto kIdlePoll = std::chrono::milliseconds(2);
 constexpr std::size_t kTakeChunk = 1 << 16;
+constexpr std::size_t kMaxSampleWords = 4u << 20;
 
 double Seconds(Clock::duration d) {
   return std::chrono::duration<double>(d).count();
@@ -50,8 +51,9 @@ class DecoderLoop {
     for (;;) {
       bool boundary = false;
       const std::size_t old = buffer_.size();
-      buffer_.resize(old + kTakeChunk);
-      const std::size_t got = host_.TakeInput(kStreamPort, buffer_.data() + old, kTakeChunk, boundary);
+      const std::size_t want = std::min(kTakeChunk, host_.InputAvailable(kStreamPort));
+      buffer_.resize(old + want);
+      const std::size_t got = host_.TakeInput(kStreamPort, buffer_.data() + old, want, boundary);
       buffer_.resize(old + got);
       if (boundary) ends_.push_back(buffer_.size());
       if (got == 0 && !boundary) return;
@@ -91,7 +93,14 @@ class DecoderLoop {
         complete = true;
         break;
       }
-    if (!complete) return false;
+    if (!complete) {
+      // A header whose count never comes true (no transfer end either): give it up past the largest sample.
+      if (buffer_.size() > kMaxSampleWords) {
+        Drop(1);
+        return true;
+      }
+      return false;
+    }
     const auto busyStart = Clock::now();
     NrwWords header;
     header.field = buffer_[0] == kHeaderFieldF1 ? 1 : 0;

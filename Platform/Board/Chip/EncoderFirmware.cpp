@@ -25,7 +25,10 @@ constexpr int kPixelPort = 0;
 constexpr int kStreamPort = 1;
 constexpr auto kIdlePoll = std::chrono::milliseconds(2);
 constexpr auto kFrameSettle = std::chrono::milliseconds(5);
-constexpr std::size_t kQueuedPictures = 4;  // coded pictures port 1 holds for the host
+constexpr std::size_t kQueuedPictures = 4;
+constexpr long kMaxMemoryPixels = 4096L * 4096L;  // largest raw frame the chip codes from memory
+constexpr std::size_t kFrameSlackWords =
+    1u << 16;  // words past a frame taken before it is coded  // coded pictures port 1 holds for the host
 constexpr auto kProgrammingQuiet = std::chrono::milliseconds(20);
 constexpr auto kProgrammingLimit = std::chrono::seconds(1);
 
@@ -267,22 +270,29 @@ class EncoderLoop {
     const std::uint32_t packing = host_.ReadWord(kHostWord(0)) >> 16;
     const int width = static_cast<int>(host_.ReadWord(kHostWord(3)) >> 16);
     const int height = static_cast<int>(host_.ReadWord(kHostWord(4)) >> 16);
-    if (width < 2 || height < 1) return false;
+    if (width < 2 || height < 1 || static_cast<long>(width) * height > kMaxMemoryPixels) {
+      // No frame size the chip can take: what comes in is dropped.
+      bool boundary = false;
+      std::vector<std::uint32_t> sink(std::min<std::size_t>(1 << 16, host_.InputAvailable(kPixelPort)));
+      return host_.TakeInput(kPixelPort, sink.data(), sink.size(), boundary) > 0 || boundary;
+    }
     const std::size_t frameWords =
         (static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
              static_cast<std::size_t>(BytesPerPixel(static_cast<int>(packing & 0xFF))) +
          3) /
         4;
-    // Take what came, up to the end of the transfer or two frames' worth.
+    // Take what came, up to the end of the transfer or a frame and a little more.
+    const std::size_t limit = frameWords + kFrameSlackWords;
     bool boundary = false;
-    const std::size_t want = 2 * frameWords > frame_.size() ? 2 * frameWords - frame_.size() : 0;
+    const std::size_t want =
+        std::min(limit > frame_.size() ? limit - frame_.size() : 0, host_.InputAvailable(kPixelPort));
     const std::size_t old = frame_.size();
     frame_.resize(old + want);
     const std::size_t got = host_.TakeInput(kPixelPort, frame_.data() + old, want, boundary);
     frame_.resize(old + got);
     const bool settled =
         frame_.size() >= frameWords && Clock::now() - host_.LastInputTime(kPixelPort) > kFrameSettle;
-    if (boundary || frame_.size() >= 2 * frameWords || settled) {
+    if (boundary || frame_.size() >= limit || settled) {
       if (frame_.empty()) return got > 0 || boundary;
       const auto start = Clock::now();
       std::vector<std::uint32_t> words(

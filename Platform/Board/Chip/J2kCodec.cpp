@@ -350,6 +350,8 @@ bool DecodeCodeStream(const std::uint8_t* data, std::size_t size, int threads, D
   opj_image_t* raw = nullptr;
   if (!opj_read_header(stream.get(), codec.get(), &raw)) return false;
   std::unique_ptr<opj_image_t, ImageDeleter> image(raw);
+  // No picture larger than the chip's frame store.
+  if (image->x1 - image->x0 > 8192 || image->y1 - image->y0 > 8192 || image->numcomps > 4) return false;
   if (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get()))
     return false;
   watch.Pause();

@@ -307,6 +307,40 @@ TEST_F(ChipCodingTest, DecodesToTheVideoOutputWithoutAMemoryTarget) {
   EXPECT_EQ(driver.Level(0), 0u);  // nothing for the host
 }
 
+TEST_F(ChipCodingTest, BadInputIsDroppedAndTheChipGoesOn) {
+  ASSERT_TRUE(driver.Boot(BuildRawFirmwareImage(FirmwareKind::Decoder), false, kBootCodeDecoder));
+  driver.WriteWord(kHostWord(19), 0x00100000);
+  driver.WriteWord(kHostWord(3), 720u << 16);
+  driver.WriteWord(kHostWord(4), 243u << 16);
+  // A header whose count is absurd and whose payload is no code-stream, then a good sample.
+  std::vector<std::uint8_t> junk = ChipDriver::Bytes({0xFFFFFFF1, 1, 0x01000000, 0xFFFFFFFF});
+  junk.resize(junk.size() + 4000, 0x5A);
+  PushSample(driver, junk);
+  PushSample(driver, FieldSample(88, false));
+  driver.OpenSlot(0, 0);
+  auto pixels = driver.Pull(0, 720 * 243 * 2 / 4, 3000ms);
+  driver.CloseSlot(0);
+  ASSERT_TRUE(pixels);
+  const auto bytes = ChipDriver::Bytes(*pixels);
+  std::vector<std::uint8_t> luma(720 * 243);
+  for (std::size_t i = 0; i < luma.size(); ++i) luma[i] = static_cast<std::uint8_t>(bytes[2 * i] ^ 0x80);
+  EXPECT_EQ(ReadFrameCounter(luma.data(), 720, 243, 720, 480), 88u);
+  EXPECT_EQ(chip.Statistics().decodeErrors, 1u);
+
+  // An encoder told a frame size it cannot take drops what comes in.
+  CodecChip encoder{CodecChipConfig{.index = 0}};
+  ChipDriver encoderDriver(encoder);
+  BootEncoder(encoder, DefaultEncoderParms(VIDEOMODE_CUSTOM));
+  encoderDriver.WriteWord(kHostWord(19), 0x00160000);
+  encoderDriver.WriteWord(kHostWord(3), 0xFFFFu << 16);
+  encoderDriver.WriteWord(kHostWord(4), 0xFFFFu << 16);
+  encoderDriver.OpenSlot(0, 0);
+  ASSERT_TRUE(encoderDriver.Push(0, std::vector<std::uint32_t>(100000, 7), 3000ms));
+  encoderDriver.CloseSlot(0);
+  EXPECT_FALSE(encoderDriver.ReadHeader(1, 200ms));
+  EXPECT_EQ(encoderDriver.Level(0), 0u);
+}
+
 // The frame-file merge of the stream file checker: luma main header with a three-component SIZ, then the
 // luma tile data and the chroma tile data, behind the fixed 85-byte JP2 preamble.
 std::vector<std::uint8_t> MergeLumaChroma(const std::vector<std::uint8_t>& L,
