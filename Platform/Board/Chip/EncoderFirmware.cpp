@@ -317,11 +317,16 @@ class EncoderLoop {
     const VideoTiming timing = TimingOf(source->Standard());
     const ModeGeometry g = GeometryOf(s.videoMode, timing);
     const int stride = !g.field && timing.interlaced ? 2 : 1;
-    if (source.get() != scheduledSource_ || stride != scheduledStride_) {
+    // Only the luma and chroma halves of a two-chip mode are genlocked; a chip coding whole pictures keeps
+    // its own schedule, so that it never waits for another chip that happens to see the same source.
+    const bool paired = ComponentsOf(s.videoMode) != ComponentSet::Yuv422;
+    if (source.get() != scheduledSource_ || stride != scheduledStride_ || paired != scheduledPaired_) {
       if (schedule_) schedule_->Leave(this);
-      schedule_ = PictureSchedule::For(source.get(), stride, kQueuedPictures);
+      schedule_ = paired ? PictureSchedule::For(source.get(), stride, kQueuedPictures)
+                         : std::make_shared<PictureSchedule>(kQueuedPictures);
       scheduledSource_ = source.get();
       scheduledStride_ = stride;
+      scheduledPaired_ = paired;
       lastIndex_ = -1;
     }
     if (host_.OutputPictures(kStreamPort) >= kQueuedPictures ||
@@ -392,6 +397,7 @@ class EncoderLoop {
   std::shared_ptr<PictureSchedule> schedule_;
   const IVideoSource* scheduledSource_ = nullptr;
   int scheduledStride_ = 0;
+  bool scheduledPaired_ = false;
   std::int64_t lastIndex_ = -1;
 };
 

@@ -151,6 +151,17 @@ TEST_F(ChipCodingTest, NtscFieldFromTheVideoInputDecodesWithItsFrameCounter) {
   EXPECT_FALSE(next->header[0] == h[0] && next->header[1] == h[1]);
 }
 
+TEST_F(ChipCodingTest, TwoCapturesOnOneSourceDoNotWaitForEachOther) {
+  const auto source = std::make_shared<TestPatternSource>(VideoStandard::Ntsc);
+  CodecChip other{CodecChipConfig{.index = 0}};
+  chip.SetVideoInput(source);
+  other.SetVideoInput(source);
+  BootEncoder(chip, DefaultEncoderParms(VIDEOMODE_NTSC));
+  BootEncoder(other, DefaultEncoderParms(VIDEOMODE_NTSC));
+  // The other chip's host never reads: its port fills, this chip goes on.
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(PullPicture(chip, driver)) << i;
+}
+
 TEST_F(ChipCodingTest, RecordFieldsReachTheCodeStream) {
   const auto source = std::make_shared<TestPatternSource>(VideoStandard::Pal);
   chip.SetVideoInput(source);
