@@ -1,0 +1,161 @@
+#include "Filters/Corrasin/StreamRecordSource.h"
+
+#include <gtest/gtest.h>
+
+#include "Filters/Common/RawFrameTrailer.h"
+#include "Filters/Corrasin/tests/StreamFileBuilder.h"
+
+using corrasin_testing::Pattern;
+using corrasin_testing::StreamFileBuilder;
+
+namespace {
+
+struct Player {
+  explicit Player(std::vector<BYTE> fileBytes, std::size_t bufferSize = 614400)
+      : bytes(std::move(fileBytes)), file(bytes), source(file, statistics), buffer(bufferSize) {}
+  std::vector<BYTE> bytes;
+  MemorySourceFile file;
+  tSourceStatistics statistics;
+  StreamRecordSource source;
+  std::vector<BYTE> buffer;
+};
+
+std::vector<BYTE> Filled(const std::vector<BYTE>& buffer, DWORD length) {
+  return {buffer.begin(), buffer.begin() + length};
+}
+
+}  // namespace
+
+TEST(StreamRecordSource, PlaysRecordsInOrderAndWrapsToTheFirstInTheSameCall) {
+  const auto a = Pattern(100, 1), b = Pattern(37, 2);
+  Player p(StreamFileBuilder::Compressed(0).Record(a).Record(b).Build());
+  p.file.Seek(kCompressedFirstRecord);
+  tSourceSample sample;
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(p.source.ReadNextSampleRecord(p.buffer, sample));
+    EXPECT_EQ(Filled(p.buffer, sample.length), a);
+    ASSERT_TRUE(p.source.ReadNextSampleRecord(p.buffer, sample));
+    EXPECT_EQ(Filled(p.buffer, sample.length), b);
+    EXPECT_EQ(sample.emptyPeriods, 0u);
+  }
+  EXPECT_EQ(p.statistics.recordsRead, 6u);
+  EXPECT_EQ(p.statistics.bytesRead, 3u * 137u);
+}
+
+TEST(StreamRecordSource, EmptyRecordsCountFramePeriodsAndAFileOfOnlyEmptyRecordsEndsTheCall) {
+  Player mixed(StreamFileBuilder::Compressed(0).Record({}).Record({}).Record(Pattern(8, 3)).Build());
+  mixed.file.Seek(kCompressedFirstRecord);
+  tSourceSample sample;
+  ASSERT_TRUE(mixed.source.ReadNextSampleRecord(mixed.buffer, sample));
+  EXPECT_EQ(sample.length, 8u);
+  EXPECT_EQ(sample.emptyPeriods, 2u);
+  EXPECT_EQ(mixed.statistics.recordsRead, 3u);
+
+  // Only empty records: one pass round the file, then an empty sample; the next call goes round again.
+  Player empty(StreamFileBuilder::Compressed(0).Record({}).Record({}).Build());
+  empty.file.Seek(kCompressedFirstRecord);
+  for (int call = 0; call < 3; ++call) {
+    ASSERT_TRUE(empty.source.ReadNextSampleRecord(empty.buffer, sample));
+    EXPECT_EQ(sample.length, 0u);
+    EXPECT_GE(sample.emptyPeriods, 2u);
+    EXPECT_LE(sample.emptyPeriods, 4u);
+  }
+}
+
+TEST(StreamRecordSource, BadRecordsFailAndMoveBackToTheFirstRecord) {
+  const auto good = Pattern(20, 4);
+  struct Case {
+    const char* what;
+    std::vector<BYTE> file;
+    std::size_t buffer;
+  };
+  std::vector<BYTE> badTag =
+      StreamFileBuilder::Compressed(0).Record(good).Bytes({'X', 'M', 'P', 'L', 0, 0, 0, 1, 0}).Build();
+  std::vector<BYTE> truncated = StreamFileBuilder::Compressed(0).Record(good).Build();
+  truncated.insert(truncated.end(), {'S', 'M', 'P', 'L', 0, 0, 0, 50, 1, 2});
+  std::vector<BYTE> tooLong = StreamFileBuilder::Compressed(0).Record(good).Record(Pattern(64, 5)).Build();
+  std::vector<BYTE> hugeLength =
+      StreamFileBuilder::Compressed(0).Record(good).Bytes({'S', 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}).Build();
+  const Case cases[] = {{"bad tag", badTag, 614400},
+                        {"record runs past the end", truncated, 614400},
+                        {"record longer than the buffer", tooLong, 32},
+                        {"length of 4 GiB", hugeLength, 614400}};
+  for (const Case& c : cases) {
+    Player p(c.file, c.buffer);
+    p.file.Seek(kCompressedFirstRecord);
+    tSourceSample sample;
+    ASSERT_TRUE(p.source.ReadNextSampleRecord(p.buffer, sample)) << c.what;
+    EXPECT_FALSE(p.source.ReadNextSampleRecord(p.buffer, sample)) << c.what;
+    EXPECT_EQ(p.file.Position(), kCompressedFirstRecord) << c.what;
+    ASSERT_TRUE(p.source.ReadNextSampleRecord(p.buffer, sample)) << c.what;
+    EXPECT_EQ(Filled(p.buffer, sample.length), good) << c.what;
+  }
+}
+
+TEST(StreamRecordSource, HeaderOnlyFileFailsEveryCall) {
+  Player p(StreamFileBuilder::Compressed(0).Build());
+  p.file.Seek(kCompressedFirstRecord);
+  tSourceSample sample;
+  EXPECT_FALSE(p.source.ReadNextSampleRecord(p.buffer, sample));
+  EXPECT_FALSE(p.source.ReadNextSampleRecord(p.buffer, sample));
+}
+
+TEST(StreamRecordSource, RawRecordsCarryFullTrailersOnAFormatChangeAndUnchangedOnesOtherwise) {
+  const auto frame = Pattern(48, 6);
+  const auto bytes = StreamFileBuilder::Raw()
+                         .RawRecord(frame, 4, 3, 0x0014)
+                         .RawRecord(frame, 4, 3, 0x0014)
+                         .RawRecord(frame, 4, 3, 0x0015)
+                         .RawRecord(frame, 4, 3, 0x0015)
+                         .Build();
+  Player p(bytes);
+  tRawFrameFormat format{};
+  DWORD maximum = 0;
+  ASSERT_TRUE(ScanRawIndex(p.file, format, maximum));
+  EXPECT_EQ(maximum, 48u + 256u);
+  EXPECT_EQ(format.width, 8);  // packing 0x0015 doubles the width
+  EXPECT_EQ(format.packing, 0x0015);
+  EXPECT_EQ(format.fourth, 0x30);
+
+  format = {4, 3, 0x0014, 0x30};
+  p.file.Seek(kRawFirstRecord);
+  struct Expect {
+    bool unchanged;
+    WORD width;
+  };
+  // 0x0014 matches the scan; 0x0015 is new: stored width 8, doubled once more to 16 for the trailer, so the
+  // next record (width 8) no longer matches and carries a full trailer again.
+  const Expect expected[] = {{true, 0}, {true, 0}, {false, 16}, {false, 16}};
+  for (const Expect& e : expected) {
+    tSourceSample sample;
+    ASSERT_TRUE(p.source.ReadNextRawRecord(p.buffer, format, sample));
+    ASSERT_EQ(sample.length, frame.size() + kRawFrameTrailerSize);
+    EXPECT_EQ(Filled(p.buffer, 48), frame);
+    const auto trailer = ReadRawFrameTrailer(std::span<const BYTE>(p.buffer.data(), sample.length));
+    ASSERT_TRUE(trailer);
+    EXPECT_EQ(trailer->IsUnchanged(), e.unchanged);
+    if (e.unchanged) {
+      EXPECT_EQ(trailer->Packing(), 0x8000);
+    } else {
+      EXPECT_EQ(trailer->Width(), e.width);
+      EXPECT_EQ(trailer->Height(), 3);
+      EXPECT_EQ(trailer->Packing(), 0x0015);
+    }
+  }
+}
+
+TEST(StreamRecordSource, RawRecordThatDoesNotFitWithItsTrailerFailsAndAScanPastTheEndFails) {
+  const auto bytes = StreamFileBuilder::Raw().RawRecord(Pattern(30, 7), 5, 3, 0x0014).Build();
+  Player p(bytes, 30 + kRawFrameTrailerSize - 1);
+  tRawFrameFormat format{};
+  p.file.Seek(kRawFirstRecord);
+  tSourceSample sample;
+  EXPECT_FALSE(p.source.ReadNextRawRecord(p.buffer, format, sample));
+  EXPECT_EQ(p.file.Position(), kRawFirstRecord);
+
+  auto cut = bytes;
+  cut.resize(cut.size() - 1);
+  MemorySourceFile file(cut);
+  DWORD maximum = 0;
+  EXPECT_FALSE(ScanRawIndex(file, format, maximum));
+}
