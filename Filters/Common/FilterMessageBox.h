@@ -3,9 +3,9 @@
 //
 // The filters call FilterMessageBox; it hands the box to the process's message box service through one C
 // entry point, ZtcFilterMessageBoxW, looked up at run time among the libraries the process has loaded
-// (ztc_filters_ui provides it over the platform's message box service; an application or test that links
-// ztc_filters_ui gets real boxes). A process without it gets the text on standard error and the box's
-// default answer, so a filter never needs the toolkit to report an error.
+// (ztc_filters_ui provides it over the platform's message box service; a program that links ztc_filters_ui
+// and calls ztc::filters::EnableFilterMessageBoxes gets real boxes). A process without it gets the text on
+// standard error and the box's default answer, so a filter never needs the toolkit to report an error.
 
 #include <string_view>
 

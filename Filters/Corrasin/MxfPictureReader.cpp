@@ -88,9 +88,11 @@ bool MxfPictureReader::ReadElement(std::span<BYTE> buffer, DWORD& length) {
   header.SetPayloadWords(words);
   std::memcpy(buffer.data(), &header, sizeof header);
 
-  // The luma copy: header and code-stream again, one segment further on.
+  // The luma copy: header and code-stream again, one segment further on. The padding to whole words is
+  // zeroed so that no bytes of an earlier sample go out with this one.
   const std::size_t second = kNrwHeaderSize + 4 * static_cast<std::size_t>(words);
-  std::memmove(buffer.data() + second, buffer.data(), kNrwHeaderSize + n);
+  std::memset(buffer.data() + kNrwHeaderSize + n, 0, second - kNrwHeaderSize - n);
+  std::memcpy(buffer.data() + second, buffer.data(), second);
   buffer[second + offsetof(tNrwHeader, videoMode)] = kLumaMode;
 
   length = static_cast<DWORD>(sampleLength);

@@ -8,6 +8,7 @@
 // holds nothing but empty records ends the call after one pass with an empty sample instead of going round
 // the file for ever inside one call.
 
+#include <atomic>
 #include <cstddef>
 #include <span>
 
@@ -18,9 +19,10 @@ constexpr std::uint64_t kCompressedFirstRecord = 8;
 constexpr std::uint64_t kRawFirstRecord = 10;
 
 // The file source's statistics: records read (empty records and MXF elements included) and their bytes.
+// Read by the statistics interface on other threads without a lock, hence atomic.
 struct tSourceStatistics {
-  DWORD recordsRead = 0;
-  DWORD bytesRead = 0;
+  std::atomic<DWORD> recordsRead{0};
+  std::atomic<DWORD> bytesRead{0};
 };
 
 struct tSourceSample {

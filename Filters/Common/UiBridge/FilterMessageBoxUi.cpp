@@ -1,6 +1,8 @@
 // The message box entry point that the stream filters look up: the platform's message box service.
 #include <QString>
 
+#include "Filters/Common/UiBridge/FilterMessageBoxUi.h"
+
 #include "Filters/Common/FilterMessageBox.h"
 #include "Platform/Ui/MessageBox.h"
 
@@ -9,3 +11,9 @@ extern "C" __attribute__((visibility("default"))) int ZtcFilterMessageBoxW(const
                                                                            UINT type) {
   return MessageBox(nullptr, QString::fromUtf16(text), QString::fromUtf16(caption), type);
 }
+
+namespace ztc::filters {
+
+void EnableFilterMessageBoxes() {}
+
+}  // namespace ztc::filters

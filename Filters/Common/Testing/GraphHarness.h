@@ -1,0 +1,80 @@
+#pragma once
+// A graph for the stream filter tests: the graph manager, its control, and plug-ins registered and created by
+// class id as an application does.
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Platform/Com/ComApi.h"
+#include "Platform/DirectShow/CFilterGraph.h"
+#include "Platform/DirectShow/DirectShow.h"
+#include "Platform/Testing/TestEnvironment.h"
+
+namespace filters_testing {
+
+// Runs the plug-in's DllRegisterServer (as the registration tool does); its result.
+inline HRESULT RegisterPlugin(const std::string& fileName) {
+  void* plugin = dlopen((ztc::testing::BinaryDir() / fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (plugin == nullptr) {
+    ADD_FAILURE() << dlerror();
+    return E_FAIL;
+  }
+  auto entry = reinterpret_cast<HRESULT (*)()>(dlsym(plugin, "DllRegisterServer"));
+  return entry ? entry() : E_FAIL;
+}
+
+template <typename T>
+T* Create(REFCLSID clsid, REFIID iid) {
+  T* object = nullptr;
+  EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, reinterpret_cast<void**>(&object)),
+            S_OK);
+  return object;
+}
+
+template <typename T>
+T* Query(IUnknown* object, REFIID iid) {
+  T* result = nullptr;
+  EXPECT_EQ(object->QueryInterface(iid, reinterpret_cast<void**>(&result)), S_OK);
+  return result;
+}
+
+inline IPin* FirstPin(IBaseFilter* filter) {
+  IEnumPins* pins = nullptr;
+  IPin* pin = nullptr;
+  if (SUCCEEDED(filter->EnumPins(&pins))) {
+    ULONG fetched = 0;
+    pins->Next(1, &pin, &fetched);
+    pins->Release();
+  }
+  return pin;
+}
+
+struct TestGraph {
+  IGraphBuilder* builder = nullptr;
+  IMediaControl* control = nullptr;
+  TestGraph() {
+    EXPECT_EQ(CFilterGraph::Create(IID_IGraphBuilder, reinterpret_cast<void**>(&builder)), S_OK);
+    builder->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
+  }
+  TestGraph(const TestGraph&) = delete;
+  TestGraph& operator=(const TestGraph&) = delete;
+  ~TestGraph() {
+    control->Stop();
+    control->Release();
+    builder->Release();
+  }
+  HRESULT Add(IBaseFilter* filter, LPCWSTR name) { return builder->AddFilter(filter, name); }
+  // Connects the first pin of `from` to the first pin of `to`.
+  HRESULT Connect(IBaseFilter* from, IBaseFilter* to) {
+    IPin* out = FirstPin(from);
+    IPin* in = FirstPin(to);
+    const HRESULT hr = builder->ConnectDirect(out, in, nullptr);
+    out->Release();
+    in->Release();
+    return hr;
+  }
+};
+
+}  // namespace filters_testing

@@ -1,0 +1,231 @@
+#include "Filters/Corrasin/CStreamFileOutputPin.h"
+
+#include <array>
+#include <cstring>
+
+#include "Filters/Common/FilterMessageBox.h"
+#include "Filters/Common/StreamFile.h"
+#include "Filters/Common/StreamFilterIds.h"
+#include "Filters/Corrasin/CStreamFileSourceFilter.h"
+#include "Filters/Corrasin/SourceMediaFormat.h"
+#include "Include/BoardProperties.h"
+#include "Include/MediaSubtypes.h"
+#include "Platform/DirectShow/KsInterfaces.h"
+#include "Platform/Formats/VideoFormats.h"
+
+namespace {
+
+constexpr char16_t kCouldNotOpen[] =
+    u"Could not open binary source file. Please pick a valid file or you will not be able to render the "
+    u"output pin.";
+constexpr char16_t kWrongFormat[] =
+    u"Binary file is the wrong format. Please pick a valid file or you will not be able to render the output "
+    u"pin.";
+
+void ShowError(std::u16string_view text) {
+  OutputDebugText(text);
+  FilterMessageBox(text, kCorrasinErrorCaption, MB_OK | MB_ICONERROR);
+}
+
+}  // namespace
+
+CStreamFileOutputPin::CStreamFileOutputPin(HRESULT* result, CStreamFileSourceFilter* filter)
+    : CSourceStream("Stream file output", result, filter, u"Out"), m_pOwner(filter) {}
+
+CStreamFileOutputPin::~CStreamFileOutputPin() = default;
+
+HRESULT CStreamFileOutputPin::NonDelegatingQueryInterface(REFIID iid, void** object) {
+  if (object == nullptr) return E_POINTER;
+  if (iid == IID_IRawFrameInfo) return GetInterface(static_cast<IRawFrameInfo*>(this), object);
+  return CSourceStream::NonDelegatingQueryInterface(iid, object);
+}
+
+HRESULT CStreamFileOutputPin::GetFrameFormat(tRawFrameFormat* format) {
+  CAutoLock lock(&m_pinLock);
+  *format = m_pOwner->RawFrameFormat();
+  return S_OK;
+}
+
+HRESULT CStreamFileOutputPin::FailWrongFormat() {
+  ShowError(kWrongFormat);
+  m_file.Close();
+  return E_FAIL;
+}
+
+HRESULT CStreamFileOutputPin::CheckSampleRecords() {
+  std::array<BYTE, 8> record{};
+  m_file.Seek(kCompressedFirstRecord);
+  if (!ReadExactly(m_file, record) || record[0] != 'S') return FailWrongFormat();
+  m_raw = false;
+  m_maximumSampleSize = kMaxCompressedSampleSize;
+  return S_OK;
+}
+
+HRESULT CStreamFileOutputPin::LoadFile(const std::string& ansiName) {
+  CAutoLock lock(&m_pinLock);
+  if (!m_file.Open(ansiName)) {
+    ShowError(kCouldNotOpen);
+    return E_FAIL;
+  }
+  m_raw = false;
+  std::array<BYTE, 8> start{};
+  const bool readAll = ReadExactly(m_file, start);
+  tRawFrameFormat& format = m_pOwner->RawFrameFormat();
+
+  if (start[0] == 'D' && start[3] == 'P') {
+    if (!readAll) return FailWrongFormat();
+    m_fileKind = kFileKindStream;
+    m_videoMode = start[7];
+    if (m_videoMode == 4 && start[4] == kStreamFileUncompressed) {
+      m_raw = true;
+      if (!ScanRawIndex(m_file, format, m_maximumSampleSize)) return FailWrongFormat();
+    } else if (HRESULT hr = CheckSampleRecords(); FAILED(hr)) {
+      return hr;
+    }
+  } else {
+    if (!readAll) return FailWrongFormat();
+    if (StartsWithKlvKey(start)) {
+      m_fileKind = kFileKindMxf;
+      m_raw = false;
+      m_maximumSampleSize = kMaxCompressedSampleSize;
+      m_videoMode = 6;
+      if (!m_mxf.SeekFirstElement()) {
+        m_file.Close();
+        return E_FAIL;
+      }
+    } else {
+      m_fileKind = kFileKindOther;
+      m_maximumSampleSize = kMaxCompressedSampleSize;
+    }
+  }
+
+  std::optional<tSizInfo> siz;
+  if (m_fileKind == kFileKindStream && m_videoMode == 4 && !m_raw) {
+    siz = ReadFirstRecordSiz(m_file);
+    if (siz) {
+      format.width = siz->width;
+      format.height = siz->height;
+      PackingForCodeStream(siz->planes, siz->depth, format.packing, format.fourth);
+    }
+  }
+  const tSourceMediaFormat media =
+      BuildSourceMediaFormat(static_cast<BYTE>(m_videoMode.load()), m_raw, format, siz);
+  CMediaType& type = m_pOwner->StoredMediaType();
+  type.InitMediaType();
+  type.SetType(&MEDIATYPE_Video);
+  type.SetSubtype(&media.subtype);
+  type.SetFormatType(&FORMAT_VideoInfo2);
+  type.SetTemporalCompression(FALSE);
+  if (!type.SetFormat(media.block.data(), static_cast<ULONG>(media.block.size()))) {
+    m_file.Close();
+    return E_OUTOFMEMORY;
+  }
+  m_frameRate = media.frameRate;
+  m_pacer.SetFrameRate(m_frameRate);
+
+  if (m_fileKind == kFileKindStream) m_file.Seek(m_raw ? kRawFirstRecord : kCompressedFirstRecord);
+  type.SetSampleSize(m_maximumSampleSize);
+  type.bFixedSizeSamples = TRUE;
+  return S_OK;
+}
+
+REFERENCE_TIME CStreamFileOutputPin::AvgTimePerFrame() const {
+  const CMediaType& type = m_pOwner->StoredMediaType();
+  if (type.FormatLength() < sizeof(VIDEOINFOHEADER2)) return 0;
+  VIDEOINFOHEADER2 header;
+  std::memcpy(&header, type.Format(), sizeof header);
+  return header.AvgTimePerFrame;
+}
+
+HRESULT CStreamFileOutputPin::CheckMediaType(const CMediaType* type) {
+  if (type == nullptr) return E_POINTER;
+  const CMediaType& stored = m_pOwner->StoredMediaType();
+  if (m_videoMode == 4) {
+    // A raw file offers raw frames; a compressed file of custom size offers its code-streams.
+    return *type->Subtype() == *stored.Subtype() ? S_OK : E_FAIL;
+  }
+  if (*type->Subtype() != MEDIASUBTYPE_J2kCompressed) return E_FAIL;
+  return type->GetSampleSize() == stored.GetSampleSize() ? S_OK : E_FAIL;
+}
+
+HRESULT CStreamFileOutputPin::GetMediaType(CMediaType* type) {
+  if (type == nullptr) return E_POINTER;
+  CAutoLock lock(m_pFilter->pStateLock());
+  return type->Set(m_pOwner->StoredMediaType());
+}
+
+HRESULT CStreamFileOutputPin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) {
+  if (allocator == nullptr || request == nullptr) return E_POINTER;
+  CAutoLock lock(m_pFilter->pStateLock());
+  if (request->cBuffers == 0) request->cBuffers = 8;
+  request->cbBuffer = static_cast<LONG>(m_maximumSampleSize);
+  ALLOCATOR_PROPERTIES actual{};
+  HRESULT hr = allocator->SetProperties(request, &actual);
+  if (FAILED(hr)) return hr;
+  return actual.cbBuffer < request->cbBuffer ? E_FAIL : S_OK;
+}
+
+HRESULT CStreamFileOutputPin::CompleteConnect(IPin* receivePin) {
+  if (m_videoMode == 4 && receivePin != nullptr) {
+    PIN_INFO info{};
+    if (SUCCEEDED(receivePin->QueryPinInfo(&info)) && info.pFilter != nullptr) {
+      IKsPropertySet* properties = nullptr;
+      if (SUCCEEDED(
+              info.pFilter->QueryInterface(IID_IKsPropertySet, reinterpret_cast<void**>(&properties)))) {
+        tRawFrameFormat format = m_pOwner->RawFrameFormat();
+        properties->Set(KSPROPSETID_CodecBoard, KSPROPERTY_BOARD_RAWFRAMEFORMAT, nullptr, 0, &format,
+                        sizeof format);
+        properties->Release();
+      }
+      info.pFilter->Release();
+    }
+  }
+  return CSourceStream::CompleteConnect(receivePin);
+}
+
+HRESULT CStreamFileOutputPin::OnThreadCreate() {
+  CAutoLock lock(&m_pinLock);
+  m_frameCounter = 0;
+  m_pacer.Restart();
+  return S_OK;
+}
+
+HRESULT CStreamFileOutputPin::FillBuffer(IMediaSample* sample) {
+  CAutoLock lock(&m_pinLock);
+  BYTE* data = nullptr;
+  if (FAILED(sample->GetPointer(&data)) || data == nullptr) return E_POINTER;
+  const std::span<BYTE> buffer(data, static_cast<std::size_t>(std::max<LONG>(sample->GetSize(), 0)));
+
+  bool ok = true;
+  tSourceSample read;
+  if (m_fileKind == kFileKindMxf) {
+    ok = m_mxf.ReadElement(buffer, read.length);
+  } else if (m_fileKind == kFileKindStream && m_file.IsOpen()) {
+    ok = m_raw ? m_records.ReadNextRawRecord(buffer, m_pOwner->RawFrameFormat(), read)
+               : m_records.ReadNextSampleRecord(buffer, read);
+  }
+  m_frameCounter += read.emptyPeriods;
+
+  const REFERENCE_TIME scale = m_pOwner->TimeScale();
+  const REFERENCE_TIME frame = AvgTimePerFrame();
+  REFERENCE_TIME startTime = 0;
+  REFERENCE_TIME stopTime = scale * frame;
+  if (ok) {
+    sample->SetActualDataLength(static_cast<LONG>(read.length));
+    startTime = scale * m_frameCounter * frame;
+    stopTime = startTime + scale * frame;
+    ++m_frameCounter;
+    sample->SetSyncPoint(m_raw ? TRUE : FALSE);
+    sample->SetDiscontinuity(FALSE);
+  } else {
+    // The reader is back at the first record: the next call starts the file again.
+    m_frameCounter = 0;
+    sample->SetActualDataLength(0);
+    sample->SetDiscontinuity(TRUE);
+    sample->SetSyncPoint(FALSE);
+  }
+  sample->SetTime(&startTime, &stopTime);
+  // A failed read is paced too, so that a file whose every record is bad does not flood the graph.
+  m_pacer.Wait();
+  return S_OK;
+}
