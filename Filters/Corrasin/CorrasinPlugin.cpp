@@ -8,10 +8,10 @@ CFactoryTemplate g_Templates[] = {{u"NRW Compressed Stream Source", &CLSID_Strea
                                    CStreamFileSourceFilter::CreateInstance, nullptr, &sudStreamFileSource}};
 int g_cTemplates = sizeof(g_Templates) / sizeof(g_Templates[0]);
 
-extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer() {
+STDAPI DllRegisterServer() {
   return RegisterStreamFilterServer(AMovieDllRegisterServer2);
 }
 
-extern "C" __attribute__((visibility("default"))) HRESULT DllUnregisterServer() {
+STDAPI DllUnregisterServer() {
   return AMovieDllRegisterServer2(FALSE);
 }

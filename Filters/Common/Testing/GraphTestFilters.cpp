@@ -128,6 +128,11 @@ HRESULT ScriptedSource::Stream::DecideBufferSize(IMemAllocator* allocator, ALLOC
 }
 
 HRESULT ScriptedSource::Stream::FillBuffer(IMediaSample* sample) {
+  // Like a live source, nothing is sent before the graph runs.
+  FILTER_STATE state = State_Stopped;
+  while (!StopRequested() && SUCCEEDED(m_owner->GetState(0, &state)) && state != State_Running)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (StopRequested()) return S_FALSE;
   if (m_next >= m_owner->m_samples.size()) {
     if (!m_owner->m_repeat || m_owner->m_samples.empty()) return S_FALSE;
     m_next = 0;
@@ -135,7 +140,7 @@ HRESULT ScriptedSource::Stream::FillBuffer(IMediaSample* sample) {
   const auto& bytes = m_owner->m_samples[m_next];
   BYTE* data = nullptr;
   sample->GetPointer(&data);
-  std::memcpy(data, bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
   sample->SetActualDataLength(static_cast<LONG>(bytes.size()));
   REFERENCE_TIME start = static_cast<REFERENCE_TIME>(m_next) * 166833, stop = start + 166833;
   sample->SetTime(&start, &stop);

@@ -1,6 +1,7 @@
 #pragma once
 // Filters for the stream filter tests: a sink that records every sample that reaches it, and a source that
-// delivers a prepared list of samples of one media type, then ends the stream (or repeats without end).
+// delivers a prepared list of samples of one media type once the graph runs, then ends the stream (or
+// repeats without end).
 
 #include <condition_variable>
 #include <functional>

@@ -1,0 +1,316 @@
+#include "Filters/Vessenor/CStreamFileWriter.h"
+
+#include <new>
+#include <thread>
+
+#include "Filters/Common/FilterMessageBox.h"
+#include "Filters/Common/StreamFile.h"
+#include "Filters/Common/StreamFilterIds.h"
+#include "Filters/Vessenor/StreamFileHeaderChoice.h"
+#include "Include/BoardProperties.h"
+#include "Platform/Com/ComApi.h"
+#include "Platform/Com/OleString.h"
+#include "Platform/Com/WinError.h"
+#include "Platform/DirectShow/KsInterfaces.h"
+
+namespace {
+
+constexpr char16_t kDiskFullText[] =
+    u"The disk containing Dorvik file has run out of space, so the Dorvik filter has been "
+    u"stopped.\r\n\r\nYou "
+    u"must set a new Dorvik file name or restart the graph to clear this filter error.";
+
+// The box waits for the user on its own thread; it refers to nothing of the writer.
+void ShowDiskFullWarning() {
+  try {
+    std::thread([] {
+      FilterMessageBox(kDiskFullText, kWriterFailureCaption, MB_OK | MB_ICONWARNING);
+    }).detach();
+  } catch (const std::system_error&) {
+    OutputDebugText(kDiskFullText);
+  }
+}
+
+}  // namespace
+
+// ---- filter
+
+CStreamFileRenderFilter::CStreamFileRenderFilter(CStreamFileWriter* writer, LPUNKNOWN owner, CCritSec* lock,
+                                                 HRESULT* result)
+    : CBaseFilter("Stream file render filter", owner, lock, CLSID_StreamFileWriter, result),
+      m_pWriter(writer) {}
+
+CBasePin* CStreamFileRenderFilter::GetPin(int n) {
+  return n == 0 ? m_pWriter->m_pPin : nullptr;
+}
+
+HRESULT CStreamFileRenderFilter::Run(REFERENCE_TIME start) {
+  CAutoLock lock(m_pLock);
+  m_pWriter->m_writeError = 0;
+  m_pWriter->CloseFile();
+  m_pWriter->OpenFile();  // no file: Run still succeeds and every sample is dropped
+  const HRESULT hr = CBaseFilter::Run(start);
+  m_pWriter->m_running = 1;
+  return hr;
+}
+
+HRESULT CStreamFileRenderFilter::Pause() {
+  CAutoLock lock(m_pLock);
+  if (m_pWriter->m_writeError == 0) m_pWriter->m_running = 0;
+  return CBaseFilter::Pause();
+}
+
+HRESULT CStreamFileRenderFilter::Stop() {
+  CAutoLock lock(m_pLock);
+  m_pWriter->CloseFile();
+  m_pWriter->m_running = 0;
+  m_pWriter->m_stripLocked = 0;
+  return CBaseFilter::Stop();
+}
+
+// ---- input pin
+
+CStreamFileInputPin::CStreamFileInputPin(CStreamFileWriter* writer, CBaseFilter* filter, CCritSec* lock,
+                                         CCritSec* receiveLock, HRESULT* result)
+    : CRenderedInputPin("Stream file input", filter, lock, result, u"Input"),
+      m_pWriter(writer),
+      m_pReceiveLock(receiveLock) {}
+
+HRESULT CStreamFileInputPin::Receive(IMediaSample* sample) {
+  HRESULT hr = S_OK;
+  DWORD error = 0;
+  {
+    CAutoLock lock(m_pReceiveLock);
+    if (!m_pWriter->m_file.IsOpen()) return S_OK;
+    ++m_samples;
+    m_bytes += static_cast<DWORD>(sample->GetActualDataLength());
+    hr = m_pWriter->WriteSample(sample, error);
+  }
+  if (FAILED(hr) && error != 0) m_pWriter->OnWriteFailure(error);
+  return hr;
+}
+
+HRESULT CStreamFileInputPin::EndOfStream() {
+  CAutoLock lock(m_pReceiveLock);
+  return CRenderedInputPin::EndOfStream();
+}
+
+// ---- writer
+
+CUnknown* CStreamFileWriter::CreateInstance(LPUNKNOWN outer, HRESULT* result) {
+  auto* writer = new (std::nothrow) CStreamFileWriter(outer, result);
+  if (writer == nullptr) {
+    if (result) *result = E_OUTOFMEMORY;
+    return nullptr;
+  }
+  if (result && FAILED(*result)) {
+    delete writer;
+    return nullptr;
+  }
+  return writer;
+}
+
+CStreamFileWriter::CStreamFileWriter(LPUNKNOWN outer, HRESULT* result)
+    : CUnknown("Stream file writer", outer, result) {
+  HRESULT hr = S_OK;
+  m_pFilter = new (std::nothrow) CStreamFileRenderFilter(this, GetOwner(), &m_Lock, &hr);
+  if (m_pFilter != nullptr)
+    m_pPin = new (std::nothrow) CStreamFileInputPin(this, m_pFilter, &m_Lock, &m_ReceiveLock, &hr);
+  if ((m_pFilter == nullptr || m_pPin == nullptr) && result) *result = E_OUTOFMEMORY;
+}
+
+CStreamFileWriter::~CStreamFileWriter() {
+  CloseFile();
+  delete m_pPosition;
+  delete m_pPin;
+  delete m_pFilter;
+}
+
+HRESULT CStreamFileWriter::NonDelegatingQueryInterface(REFIID iid, void** object) {
+  if (object == nullptr) return E_POINTER;
+  if (iid == IID_IFileSinkFilter) return GetInterface(static_cast<IFileSinkFilter*>(this), object);
+  if (iid == IID_IStreamFileSettings) return GetInterface(static_cast<IStreamFileSettings*>(this), object);
+  if (iid == IID_ISpecifyPropertyPages)
+    return GetInterface(static_cast<ISpecifyPropertyPages*>(this), object);
+  if (iid == IID_IStreamStatistics) return GetInterface(static_cast<IStreamStatistics*>(this), object);
+  if (iid == IID_IMediaPosition || iid == IID_IMediaSeeking) {
+    CAutoLock lock(&m_Lock);
+    if (m_pPosition == nullptr) {
+      HRESULT hr = S_OK;
+      m_pPosition = new (std::nothrow) CPosPassThru("Stream file position", GetOwner(), &hr, m_pPin);
+      if (m_pPosition == nullptr) return E_OUTOFMEMORY;
+      if (FAILED(hr)) {
+        delete m_pPosition;
+        m_pPosition = nullptr;
+        return hr;
+      }
+    }
+    return m_pPosition->NonDelegatingQueryInterface(iid, object);
+  }
+  if (iid == IID_IBaseFilter || iid == IID_IMediaFilter || iid == IID_IPersist)
+    return m_pFilter->NonDelegatingQueryInterface(iid, object);
+  return CUnknown::NonDelegatingQueryInterface(iid, object);
+}
+
+HRESULT CStreamFileWriter::OpenFile() {
+  CAutoLock lock(&m_ReceiveLock);
+  m_headerPending = true;
+  if (!m_hasFileName) return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
+  return m_file.Open(com::ToUtf8(m_fileName));
+}
+
+void CStreamFileWriter::CloseFile() {
+  CAutoLock lock(&m_ReceiveLock);
+  m_file.Close();
+}
+
+HRESULT CStreamFileWriter::SetFileName(LPCOLESTR fileName, const AM_MEDIA_TYPE*) {
+  if (fileName == nullptr) return E_POINTER;
+  const std::size_t length = com::OleLength(fileName);
+  if (length > kWriterMaxFileName) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+  CAutoLock lock(&m_Lock);
+  try {
+    m_fileName.assign(fileName, length);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  m_hasFileName = true;
+  m_writeError = 0;
+  if (m_file.IsOpen()) {
+    // The graph runs: the file of this run is closed, and samples are dropped until the next Run.
+    CloseFile();
+    return S_OK;
+  }
+  const HRESULT hr = OpenFile();
+  CloseFile();
+  return hr;
+}
+
+HRESULT CStreamFileWriter::GetCurFile(LPOLESTR* fileName, AM_MEDIA_TYPE* type) {
+  if (fileName == nullptr) return E_POINTER;
+  {
+    CAutoLock lock(&m_Lock);
+    *fileName = nullptr;
+    if (m_hasFileName) {
+      *fileName = com::CoTaskMemString(m_fileName);
+      if (*fileName == nullptr) return E_OUTOFMEMORY;
+    }
+  }
+  if (type != nullptr) *type = AM_MEDIA_TYPE{};
+  return S_OK;
+}
+
+HRESULT CStreamFileWriter::GetStripHeader(BYTE* strip) {
+  *strip = m_pFilter->m_stripHeader;
+  return S_OK;
+}
+
+HRESULT CStreamFileWriter::SetStripHeader(BYTE strip) {
+  m_pFilter->m_stripHeader = strip;
+  return S_OK;
+}
+
+HRESULT CStreamFileWriter::GetAddSampleHeader(BYTE* add) {
+  *add = m_pFilter->m_addSampleHeader;
+  return S_OK;
+}
+
+HRESULT CStreamFileWriter::SetAddSampleHeader(BYTE add) {
+  m_pFilter->m_addSampleHeader = add;
+  return S_OK;
+}
+
+HRESULT CStreamFileWriter::GetStripLocked(BYTE* locked) {
+  *locked = m_stripLocked;
+  return S_OK;
+}
+
+HRESULT CStreamFileWriter::GetRunning(BYTE* running) {
+  *running = m_running;
+  return S_OK;
+}
+
+HRESULT CStreamFileWriter::GetPages(CAUUID* pages) {
+  if (pages == nullptr) return E_POINTER;
+  pages->cElems = 1;
+  pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
+  if (pages->pElems == nullptr) {
+    pages->cElems = 0;
+    return E_OUTOFMEMORY;
+  }
+  pages->pElems[0] = CLSID_StreamFileSettingsPage;
+  return S_OK;
+}
+
+HRESULT CStreamFileWriter::GetFrameCount(DWORD* count) {
+  *count = m_pPin->m_samples;
+  return S_OK;
+}
+
+HRESULT CStreamFileWriter::GetByteCount(DWORD* count) {
+  *count = m_pPin->m_bytes;
+  return S_OK;
+}
+
+std::optional<tRawFrameFormat> CStreamFileWriter::UpstreamRawFormat() {
+  IPin* connected = m_pPin->GetConnected();
+  if (connected == nullptr) return std::nullopt;
+  PIN_INFO info{};
+  if (FAILED(connected->QueryPinInfo(&info)) || info.pFilter == nullptr) return std::nullopt;
+  std::optional<tRawFrameFormat> result;
+  IKsPropertySet* properties = nullptr;
+  if (SUCCEEDED(info.pFilter->QueryInterface(IID_IKsPropertySet, reinterpret_cast<void**>(&properties)))) {
+    tRawFrameFormat format{};
+    DWORD returned = 0;
+    if (SUCCEEDED(properties->Get(KSPROPSETID_CodecBoard, KSPROPERTY_BOARD_RAWFRAMEFORMAT, &format,
+                                  sizeof format, &format, sizeof format, &returned)))
+      result = format;
+    properties->Release();
+  }
+  info.pFilter->Release();
+  return result;
+}
+
+HRESULT CStreamFileWriter::WriteBytes(std::span<const BYTE> bytes, DWORD& error) {
+  return m_file.Write(bytes, error);
+}
+
+HRESULT CStreamFileWriter::WriteSample(IMediaSample* sample, DWORD& error) {
+  BYTE* data = nullptr;
+  HRESULT hr = sample->GetPointer(&data);
+  if (FAILED(hr)) return hr;
+  const LONG actual = sample->GetActualDataLength();
+  const std::span<const BYTE> bytes(data, static_cast<std::size_t>(actual > 0 ? actual : 0));
+
+  if (m_headerPending) {
+    const auto choice = ChooseStreamFileHeader(bytes, VideoModeOfFormat(m_pPin->CurrentMediaType()),
+                                               [this] { return UpstreamRawFormat(); });
+    // An empty sample before the stream's first bytes is dropped: the header is not known yet.
+    if (!choice) return S_OK;
+    m_stripLocked = choice->stripLocked ? 1 : 0;
+    if (!choice->stripAllowed) m_pFilter->m_stripHeader = 0;
+    DWORD ignored = 0;
+    WriteBytes(choice->header, ignored);  // as for the records, a failure shows at the next write
+    m_headerPending = false;
+  }
+
+  // A sample too short to hold the header it should lose is written whole.
+  const bool strip = m_pFilter->m_stripHeader == 1 && bytes.size() >= 16;
+  const std::span<const BYTE> payload = strip ? bytes.subspan(16) : bytes;
+  if (m_pFilter->m_addSampleHeader == 1) {
+    const tSampleRecordHeader record = MakeSampleRecordHeader(static_cast<DWORD>(payload.size()));
+    hr = WriteBytes(std::span<const BYTE>(reinterpret_cast<const BYTE*>(&record), sizeof record), error);
+    if (FAILED(hr)) return hr;
+  }
+  return WriteBytes(payload, error);
+}
+
+void CStreamFileWriter::OnWriteFailure(DWORD error) {
+  // The receive lock is released: the filter lock can be taken in its order, so an application's Stop that
+  // holds the filter lock and waits for the receive lock goes through first.
+  m_pFilter->Stop();
+  if (error == static_cast<DWORD>(ERROR_DISK_FULL)) {
+    m_writeError = 1;
+    ShowDiskFullWarning();
+  }
+}

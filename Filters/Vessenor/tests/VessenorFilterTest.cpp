@@ -1,0 +1,312 @@
+// The stream file writer as an application uses it: created by class id, given a file name, fed by a source
+// in a graph; its files played back by the stream file source.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "Filters/Common/NrwHeader.h"
+#include "Filters/Common/StreamFile.h"
+#include "Filters/Common/StreamFilterIds.h"
+#include "Filters/Common/StreamFilterInterfaces.h"
+#include "Filters/Common/Testing/CodeStreams.h"
+#include "Filters/Common/Testing/GraphHarness.h"
+#include "Filters/Common/Testing/GraphTestFilters.h"
+#include "Filters/Common/UiBridge/FilterMessageBoxUi.h"
+#include "Filters/Vessenor/CStreamFileSettingsPage.h"
+#include "Filters/Vessenor/StreamFileSink.h"
+#include "Include/MediaSubtypes.h"
+#include "Platform/Com/OleString.h"
+#include "Platform/Files/FileApi.h"
+#include "Platform/Formats/VideoFormats.h"
+#include "Platform/Ui/MessageBoxScript.h"
+#include "Platform/Ui/Testing/UiTestApplication.h"
+
+using namespace filters_testing;
+
+namespace {
+
+std::vector<BYTE> WithHeader(const std::vector<BYTE>& codeStream, DWORD frame, BYTE mode) {
+  const tNrwHeader header = MakeNrwHeader(frame, mode, codeStream);
+  std::vector<BYTE> sample(header.SegmentSize(), 0);
+  std::memcpy(sample.data(), &header, sizeof header);
+  std::memcpy(sample.data() + sizeof header, codeStream.data(), codeStream.size());
+  return sample;
+}
+
+CMediaType CompressedType(LONG width, LONG height) {
+  CMediaType type(&MEDIATYPE_Video);
+  type.SetSubtype(&MEDIASUBTYPE_J2kCompressed);
+  type.SetFormatType(&FORMAT_VideoInfo2);
+  VIDEOINFOHEADER2 header{};
+  header.bmiHeader.biWidth = width;
+  header.bmiHeader.biHeight = height;
+  header.AvgTimePerFrame = 166833;
+  type.SetFormat(reinterpret_cast<const BYTE*>(&header), sizeof header);
+  return type;
+}
+
+std::vector<BYTE> ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::vector<BYTE>> Records(const std::vector<BYTE>& file, std::size_t headerLength) {
+  std::vector<std::vector<BYTE>> records;
+  StreamRecordReader reader(std::span<const BYTE>(file).subspan(headerLength), false);
+  tStreamRecord record;
+  while (reader.Next(record) == eRecordStatus::Record)
+    records.emplace_back(record.data.begin(), record.data.end());
+  return records;
+}
+
+// Runs the user-interface thread's events for a while (boxes from other threads are answered there).
+void ProcessEventsFor(int milliseconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  ztc::ui::testing::ProcessEventsUntil([&] { return std::chrono::steady_clock::now() > until; });
+}
+
+class VessenorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ztc::ui::testing::UiApplication();
+    ztc::filters::EnableFilterMessageBoxes();
+    ASSERT_EQ(RegisterPlugin("Vessenor.so"), S_OK);
+    writer = Create<IBaseFilter>(CLSID_StreamFileWriter, IID_IBaseFilter);
+    ASSERT_NE(writer, nullptr);
+    sink = Query<IFileSinkFilter>(writer, IID_IFileSinkFilter);
+    settings = Query<IStreamFileSettings>(writer, IID_IStreamFileSettings);
+    path = ztc::testing::WorkDir() / "recorded.bin";
+  }
+  void TearDown() override {
+    delete graph;
+    if (source) source->Release();
+    settings->Release();
+    sink->Release();
+    writer->Release();
+    ztc::files::SetFreeDiskSpaceForTesting(-1);
+  }
+  // Builds source -> writer; the writer records into `path`.
+  void Build(const CMediaType& type, std::vector<std::vector<BYTE>> samples, bool repeat = false) {
+    ASSERT_EQ(sink->SetFileName(com::ToOleString(path.string()).c_str(), nullptr), S_OK);
+    graph = new TestGraph;
+    source = ScriptedSource::Make(type, std::move(samples), repeat);
+    ASSERT_EQ(graph->Add(source, u"Source"), S_OK);
+    ASSERT_EQ(graph->Add(writer, u"Writer"), S_OK);
+    ASSERT_EQ(graph->Connect(source, writer), S_OK);
+  }
+  void Record(int count) {
+    ASSERT_EQ(graph->control->Run(), S_OK);
+    ASSERT_TRUE(source->WaitForDelivered(count));
+    // The source ends its stream after the last sample; give the writer time to take it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(graph->control->Stop(), S_OK);
+  }
+
+  IBaseFilter* writer = nullptr;
+  IFileSinkFilter* sink = nullptr;
+  IStreamFileSettings* settings = nullptr;
+  TestGraph* graph = nullptr;
+  ScriptedSource* source = nullptr;
+  std::filesystem::path path;
+  ztc::ui::MessageBoxScript boxes;
+};
+
+}  // namespace
+
+TEST_F(VessenorTest, RecordsAStreamThatCorrasinPlaysBack) {
+  std::vector<std::vector<BYTE>> samples;
+  for (DWORD i = 0; i < 4; ++i) samples.push_back(WithHeader(EncodeCodeStream(24, 16, 1, i), i, 0));
+  Build(CompressedType(720, 244), samples);
+  Record(4);
+
+  const auto file = ReadAll(path);
+  ASSERT_GE(file.size(), 8u);
+  EXPECT_EQ(std::vector<BYTE>(file.begin(), file.begin() + 8),
+            (std::vector<BYTE>{'D', 'U', 'M', 'P', 0, 0, 0, 0}));
+  EXPECT_EQ(Records(file, 8), samples);  // truncated at stop to exactly what was written
+
+  ASSERT_EQ(RegisterPlugin("Corrasin.so"), S_OK);
+  IBaseFilter* player = Create<IBaseFilter>(CLSID_StreamFileSource, IID_IBaseFilter);
+  IFileSourceFilter* load = Query<IFileSourceFilter>(player, IID_IFileSourceFilter);
+  ASSERT_EQ(load->Load(com::ToOleString(path.string()).c_str(), nullptr), S_OK);
+  RecordingSink* screen = RecordingSink::Make();
+  {
+    TestGraph playback;
+    ASSERT_EQ(playback.Add(player, u"Player"), S_OK);
+    ASSERT_EQ(playback.Add(screen, u"Sink"), S_OK);
+    ASSERT_EQ(playback.Connect(player, screen), S_OK);
+    ASSERT_EQ(playback.control->Run(), S_OK);
+    ASSERT_TRUE(screen->WaitForSamples(6));
+    ASSERT_EQ(playback.control->Stop(), S_OK);
+  }
+  const auto played = screen->Samples();
+  for (std::size_t i = 0; i < played.size(); ++i) EXPECT_EQ(played[i].data, samples[i % 4]) << i;
+  screen->Release();
+  load->Release();
+  player->Release();
+
+  IStreamStatistics* statistics = Query<IStreamStatistics>(writer, IID_IStreamStatistics);
+  DWORD frames = 0, bytes = 0;
+  statistics->GetFrameCount(&frames);
+  statistics->GetByteCount(&bytes);
+  EXPECT_EQ(frames, 4u);
+  std::size_t total = 0;
+  for (const auto& s : samples) total += s.size();
+  EXPECT_EQ(bytes, total);
+  statistics->Release();
+}
+
+TEST_F(VessenorTest, EmptyStartUpSamplesAndBareCodeStreamsStillMakeAPlayableFile) {
+  const auto a = EncodeCodeStream(16, 16, 1, 1), b = EncodeCodeStream(16, 16, 1, 2);
+  Build(CompressedType(720, 480), {{}, {}, a, b});
+  Record(4);
+  const auto file = ReadAll(path);
+  ASSERT_GE(file.size(), 8u);
+  EXPECT_EQ(std::vector<BYTE>(file.begin(), file.begin() + 8),
+            (std::vector<BYTE>{'D', 'U', 'M', 'P', 0, 0, 0, 8}));
+  EXPECT_EQ(Records(file, 8), (std::vector<std::vector<BYTE>>{a, b}));
+}
+
+TEST_F(VessenorTest, StripAndBareOptionsShapeTheRecords) {
+  const auto s0 = WithHeader(EncodeCodeStream(16, 16, 1, 1), 0, 0);
+  const auto s1 = WithHeader(EncodeCodeStream(16, 16, 1, 2), 1, 0);
+  ASSERT_EQ(settings->SetStripHeader(1), S_OK);
+  Build(CompressedType(720, 244), {s0, s1});
+  Record(2);
+  const auto stripped = Records(ReadAll(path), 8);
+  ASSERT_EQ(stripped.size(), 2u);
+  EXPECT_EQ(stripped[0].size(), s0.size() - 16);
+  EXPECT_TRUE(std::equal(stripped[1].begin(), stripped[1].end(), s1.begin() + 16));
+
+  // A new run makes a new file; without sample headers it is the header and the bare samples.
+  settings->SetStripHeader(0);
+  settings->SetAddSampleHeader(0);
+  graph->control->Stop();
+  delete graph;
+  graph = nullptr;
+  source->Release();
+  source = nullptr;
+  Build(CompressedType(720, 244), {s0, s1});
+  Record(2);
+  const auto bare = ReadAll(path);
+  std::vector<BYTE> expected = {'D', 'U', 'M', 'P', 0, 0, 0, 0};
+  expected.insert(expected.end(), s0.begin(), s0.end());
+  expected.insert(expected.end(), s1.begin(), s1.end());
+  EXPECT_EQ(bare, expected);
+}
+
+TEST_F(VessenorTest, TwoSegmentStreamLocksStrippingOffForTheRun) {
+  const auto chroma = WithHeader(EncodeCodeStream(16, 16, 2, 1), 0, 6);
+  auto sample = chroma;
+  const auto luma = WithHeader(EncodeCodeStream(16, 16, 1, 1), 0, 5);
+  sample.insert(sample.end(), luma.begin(), luma.end());
+  settings->SetStripHeader(1);
+  Build(CompressedType(1280, 720), {sample}, true);
+  ASSERT_EQ(graph->control->Run(), S_OK);
+  ASSERT_TRUE(source->WaitForDelivered(3));
+  BYTE locked = 0, strip = 1, running = 0;
+  settings->GetStripLocked(&locked);
+  settings->GetStripHeader(&strip);
+  settings->GetRunning(&running);
+  EXPECT_EQ(locked, 1);
+  EXPECT_EQ(strip, 0);
+  EXPECT_EQ(running, 1);
+
+  // The settings page shows both boxes disabled while the graph runs, and enabled again after Stop.
+  CStreamFileSettingsPage page(nullptr, nullptr);
+  IUnknown* object = writer;
+  ASSERT_EQ(page.SetObjects(1, &object), S_OK);
+  page.Activate(nullptr, nullptr, FALSE);
+  EXPECT_FALSE(page.Logic().Box(IDC_ADD_SAMPLE_HEADER).enabled);
+  EXPECT_FALSE(page.Logic().Box(IDC_STRIP_NRW_HEADER).enabled);
+  ASSERT_EQ(graph->control->Stop(), S_OK);
+  page.Activate(nullptr, nullptr, FALSE);
+  EXPECT_TRUE(page.Logic().Box(IDC_ADD_SAMPLE_HEADER).enabled);
+  EXPECT_TRUE(page.Logic().Box(IDC_ADD_SAMPLE_HEADER).checked);
+  EXPECT_TRUE(page.Logic().Box(IDC_STRIP_NRW_HEADER).enabled);
+  page.OnClick(IDC_STRIP_NRW_HEADER);
+  EXPECT_EQ(page.IsPageDirty(), S_OK);
+  ASSERT_EQ(page.Apply(), S_OK);
+  settings->GetStripHeader(&strip);
+  EXPECT_EQ(strip, 1);
+  page.SetObjects(0, nullptr);
+
+  for (const auto& record : Records(ReadAll(path), 8)) EXPECT_EQ(record, sample);
+}
+
+TEST_F(VessenorTest, FileNameChecksAndANewFileAtEveryRun) {
+  EXPECT_EQ(sink->SetFileName(nullptr, nullptr), E_POINTER);
+  EXPECT_EQ(sink->SetFileName(std::u16string(261, u'a').c_str(), nullptr), HRESULT_FROM_WIN32(206));
+  std::filesystem::create_directories(ztc::testing::WorkDir() / "sub");
+  const std::u16string longest = u".\\sub\\" + std::u16string(254, u'a');
+  ASSERT_EQ(longest.size(), 260u);
+  EXPECT_EQ(sink->SetFileName(longest.c_str(), nullptr), S_OK);
+  LPOLESTR name = nullptr;
+  AM_MEDIA_TYPE type;
+  std::memset(&type, 0xAB, sizeof type);
+  ASSERT_EQ(sink->GetCurFile(&name, &type), S_OK);
+  EXPECT_EQ(std::u16string(name), longest);
+  EXPECT_EQ(type.cbFormat, 0u);
+  EXPECT_EQ(type.pbFormat, nullptr);
+  CoTaskMemFree(name);
+
+  const auto s = WithHeader(EncodeCodeStream(16, 16, 1, 1), 0, 0);
+  Build(CompressedType(720, 244), {s, s, s});
+  EXPECT_TRUE(std::filesystem::exists(path));  // SetFileName proved the name with an empty file
+  EXPECT_EQ(std::filesystem::file_size(path), 0u);
+  Record(3);
+  const auto first = std::filesystem::file_size(path);
+  EXPECT_EQ(first, 8 + 3 * (8 + s.size()));
+  // The source has ended its stream and sends nothing more: the new run's file replaces the recording.
+  Record(3);
+  EXPECT_EQ(std::filesystem::file_size(path), 0u);
+}
+
+TEST_F(VessenorTest, DiskFullStopsTheWriterShowsOneBoxAndLeavesTheGraphStoppable) {
+  const auto s = WithHeader(EncodeCodeStream(16, 16, 1, 1), 0, 0);
+  Build(CompressedType(720, 244), {s}, true);
+  // Less room than the preallocation: the file cannot grow, and the first record does not fit.
+  ztc::files::SetFreeDiskSpaceForTesting(static_cast<long long>(kStreamFilePreallocation) / 2);
+  ASSERT_EQ(graph->control->Run(), S_OK);
+  // The box is carried to the user-interface thread (this one) while the streaming thread goes on.
+  ASSERT_TRUE(ztc::ui::testing::ProcessEventsUntil([&] { return !boxes.Calls().empty(); }));
+  ASSERT_EQ(boxes.Calls().size(), 1u);
+  EXPECT_TRUE(boxes.Calls()[0].onUiThread);
+  EXPECT_EQ(boxes.Calls()[0].caption, QString("Dorvik Filter failure"));
+  EXPECT_TRUE(boxes.Calls()[0].text.startsWith("The disk containing Dorvik file has run out of space"));
+  FILTER_STATE state = State_Running;
+  writer->GetState(0, &state);
+  EXPECT_EQ(state, State_Stopped);
+  ASSERT_EQ(graph->control->Stop(), S_OK);
+  ProcessEventsFor(300);
+  EXPECT_EQ(boxes.Calls().size(), 1u);
+}
+
+TEST_F(VessenorTest, ApplicationStopRacingAWriteFailureDoesNotDeadlock) {
+  const auto s = WithHeader(EncodeCodeStream(16, 16, 1, 1), 0, 0);
+  Build(CompressedType(720, 244), {s}, true);
+  for (int round = 0; round < 20; ++round) {
+    // The first record fails to fit; the application's Stop comes at different moments around it.
+    ztc::files::SetFreeDiskSpaceForTesting(1000);
+    ASSERT_EQ(graph->control->Run(), S_OK);
+    std::this_thread::sleep_for(std::chrono::microseconds(150 * (round % 5)));
+    ASSERT_EQ(graph->control->Stop(), S_OK);
+    ztc::files::SetFreeDiskSpaceForTesting(-1);
+    std::filesystem::remove(path);
+  }
+  ProcessEventsFor(500);  // answers the boxes of the rounds whose disk filled
+}
+
+TEST_F(VessenorTest, RegistrationReportsAKeyThatCouldNotBeWritten) {
+  // The machine hive cannot be replaced: a folder stands where its file goes.
+  const auto hive = ztc::testing::SystemRoot() / "Registry" / "HKEY_LOCAL_MACHINE.reg";
+  std::filesystem::remove(hive);
+  std::filesystem::create_directories(hive / "blocked");
+  EXPECT_TRUE(FAILED(RegisterPlugin("Vessenor.so")));
+  std::filesystem::remove_all(hive);
+  EXPECT_EQ(RegisterPlugin("Vessenor.so"), S_OK);
+}
