@@ -19,6 +19,7 @@
 #include "Platform/DirectShow/CBaseFilter.h"
 #include "Platform/DirectShow/CBaseInputPin.h"
 #include "Platform/DirectShow/CBaseOutputPin.h"
+#include "Platform/DirectShow/CRenderedInputPin.h"
 #include "Platform/DirectShow/KsInterfaces.h"
 #include "Platform/DirectShow/PropertyPageInterfaces.h"
 #include "Platform/Streaming/DeviceControl.h"
@@ -67,16 +68,21 @@ class CKsProxyOutputPin final : public CBaseOutputPin, public IKsPin {
   HRESULT Inactive() override;
   HRESULT Run(REFERENCE_TIME start) override;
   HRESULT Pause() { return part_.SetState(KSSTATE_PAUSE); }
+  // The input reached its end: once no completed frame is left, end of stream goes downstream.
+  void EndOfInput() { endOfInput_ = true; }
 
  private:
   void Stream();  // the delivery thread: collects completed frames and delivers them downstream
 
   KsPinPart part_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> endOfInput_{false};
   std::thread thread_;
 };
 
-class CKsProxyInputPin final : public CBaseInputPin, public IKsPin {
+// At end of stream it waits for the kernel pin's frames to complete; then a filter with output pins passes
+// the end on through them, and a rendering filter reports EC_COMPLETE.
+class CKsProxyInputPin final : public CRenderedInputPin, public IKsPin {
  public:
   CKsProxyInputPin(CKsProxyFilter& filter, ULONG id, ztc::ks::PinInfo info, HRESULT* result);
   DECLARE_IUNKNOWN
@@ -91,6 +97,7 @@ class CKsProxyInputPin final : public CBaseInputPin, public IKsPin {
   HRESULT Pause() { return part_.SetState(KSSTATE_PAUSE); }
   // Queues the sample on the kernel pin; waits while more than a few frames are outstanding.
   HRESULT Receive(IMediaSample* sample) override;
+  HRESULT EndOfStream() override;
 
  private:
   KsPinPart part_;

@@ -146,6 +146,7 @@ HRESULT CKsProxyOutputPin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_
 HRESULT CKsProxyOutputPin::Active() {
   HRESULT hr = CBaseOutputPin::Active();
   if (FAILED(hr)) return hr;
+  endOfInput_ = false;
   hr = part_.SetState(KSSTATE_PAUSE);
   if (FAILED(hr)) return hr;
   stop_ = false;
@@ -175,6 +176,7 @@ void CKsProxyOutputPin::Stream() {
     NTSTATUS status = STATUS_TIMEOUT;
     while (!stop_ && status == STATUS_TIMEOUT) {
       status = CollectFrame(part_.kernelPin.load(), buffer, static_cast<ULONG>(sample->GetSize()), &info, 50);
+      if (status == STATUS_TIMEOUT && endOfInput_.exchange(false)) DeliverEndOfStream();
     }
     if (NT_SUCCESS(status) && status != STATUS_TIMEOUT) {
       sample->SetActualDataLength(static_cast<LONG>(info.dataUsed));
@@ -193,43 +195,64 @@ void CKsProxyOutputPin::Stream() {
 // Input pin -------------------------------------------------------------------------------------------------
 
 CKsProxyInputPin::CKsProxyInputPin(CKsProxyFilter& filter, ULONG id, PinInfo info, HRESULT* result)
-    : CBaseInputPin("KsProxyInput", &filter, filter.pStateLock(), result,
-                    (u"Pin " + std::u16string(1, static_cast<char16_t>(u'0' + id))).c_str()),
+    : CRenderedInputPin("KsProxyInput", &filter, filter.pStateLock(), result,
+                        (u"Pin " + std::u16string(1, static_cast<char16_t>(u'0' + id))).c_str()),
       part_(filter, id, std::move(info)) {}
 
 HRESULT CKsProxyInputPin::NonDelegatingQueryInterface(REFIID iid, void** object) {
   if (iid == IID_IKsPin) return GetInterface(static_cast<IKsPin*>(this), object);
-  return CBaseInputPin::NonDelegatingQueryInterface(iid, object);
+  return CRenderedInputPin::NonDelegatingQueryInterface(iid, object);
 }
 
 HRESULT CKsProxyInputPin::CompleteConnect(IPin* receivePin) {
   HRESULT hr = part_.CreateKernelPin(m_mt);
   if (FAILED(hr)) return hr;
-  hr = CBaseInputPin::CompleteConnect(receivePin);
+  hr = CRenderedInputPin::CompleteConnect(receivePin);
   if (FAILED(hr)) part_.CloseKernelPin();
   return hr;
 }
 
 HRESULT CKsProxyInputPin::BreakConnect() {
   part_.CloseKernelPin();
-  return CBaseInputPin::BreakConnect();
+  return CRenderedInputPin::BreakConnect();
 }
 
 HRESULT CKsProxyInputPin::Active() {
-  return part_.SetState(KSSTATE_PAUSE);
+  const HRESULT hr = part_.SetState(KSSTATE_PAUSE);
+  if (FAILED(hr)) return hr;
+  return CRenderedInputPin::Active();
 }
-HRESULT CKsProxyInputPin::Run(REFERENCE_TIME) {
-  return part_.SetState(KSSTATE_RUN);
+
+HRESULT CKsProxyInputPin::Run(REFERENCE_TIME start) {
+  const HRESULT hr = part_.SetState(KSSTATE_RUN);
+  if (FAILED(hr)) return hr;
+  return CRenderedInputPin::Run(start);
+}
+
+HRESULT CKsProxyInputPin::EndOfStream() {
+  HRESULT hr = CheckStreaming();
+  if (hr != S_OK) return hr;
+  const KsHandle pin = part_.kernelPin.load();
+  while (PendingFrames(pin) > 0 && CheckStreaming() == S_OK)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  bool passedOn = false;
+  for (int n = 0; n < m_pFilter->GetPinCount(); ++n) {
+    if (auto* output = dynamic_cast<CKsProxyOutputPin*>(m_pFilter->GetPin(n))) {
+      output->EndOfInput();
+      passedOn = true;
+    }
+  }
+  return passedOn ? S_OK : CRenderedInputPin::EndOfStream();
 }
 
 HRESULT CKsProxyInputPin::Inactive() {
-  const HRESULT hr = CBaseInputPin::Inactive();
+  const HRESULT hr = CRenderedInputPin::Inactive();
   part_.SetState(KSSTATE_STOP);
   return hr;
 }
 
 HRESULT CKsProxyInputPin::Receive(IMediaSample* sample) {
-  HRESULT hr = CBaseInputPin::Receive(sample);
+  HRESULT hr = CRenderedInputPin::Receive(sample);
   if (hr != S_OK) return hr;
   BYTE* data = nullptr;
   sample->GetPointer(&data);

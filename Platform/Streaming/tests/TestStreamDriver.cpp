@@ -390,6 +390,15 @@ const KSFILTER_DESCRIPTOR kFilter = {&kFilterDispatch,
                                      0,
                                      nullptr,
                                      nullptr};
+// The copy filter takes any video stream.
+const KSDATARANGE kAnyVideo = {sizeof(KSDATARANGE),
+                               0,
+                               0,
+                               0,
+                               KSDATAFORMAT_TYPE_VIDEO,
+                               KSDATAFORMAT_SUBTYPE_WILDCARD,
+                               KSDATAFORMAT_SPECIFIER_WILDCARD};
+const PKSDATARANGE kAnyRanges[] = {const_cast<PKSDATARANGE>(&kAnyVideo)};
 const KSPIN_DISPATCH kCopyPinDispatch = {nullptr, nullptr, nullptr, nullptr, nullptr,
                                          nullptr, nullptr, nullptr, nullptr, nullptr};
 constexpr ULONG kCopyFlags = KSPIN_FLAG_SOME_FRAMES_REQUIRED_FOR_PROCESSING |
@@ -398,7 +407,7 @@ constexpr ULONG kCopyFlags = KSPIN_FLAG_SOME_FRAMES_REQUIRED_FOR_PROCESSING |
 const KSPIN_DESCRIPTOR_EX kCopyPins[] = {
     {&kCopyPinDispatch,
      nullptr,
-     {0, nullptr, 0, nullptr, 1, kRanges, KSPIN_DATAFLOW_OUT, KSPIN_COMMUNICATION_BOTH,
+     {0, nullptr, 0, nullptr, 1, kAnyRanges, KSPIN_DATAFLOW_OUT, KSPIN_COMMUNICATION_BOTH,
       &KSDATAFORMAT_TYPE_VIDEO, nullptr, 0, nullptr},
      kCopyFlags,
      1,
@@ -407,7 +416,7 @@ const KSPIN_DESCRIPTOR_EX kCopyPins[] = {
      nullptr},
     {&kCopyPinDispatch,
      nullptr,
-     {0, nullptr, 0, nullptr, 1, kRanges, KSPIN_DATAFLOW_IN, KSPIN_COMMUNICATION_BOTH,
+     {0, nullptr, 0, nullptr, 1, kAnyRanges, KSPIN_DATAFLOW_IN, KSPIN_COMMUNICATION_BOTH,
       &KSDATAFORMAT_TYPE_VIDEO, nullptr, 0, nullptr},
      kCopyFlags,
      1,

@@ -251,4 +251,54 @@ TEST_F(KsProxyTest, CaptureFramesReachARendererInAGraph) {
   renderer->Release();
 }
 
+TEST_F(KsProxyTest, SamplesPassThroughAFilterProcessedAsAWholeAndTheEndOfStreamCompletesTheGraph) {
+  auto monikers = Monikers(KSDATAFORMAT_TYPE_STREAM);
+  ASSERT_EQ(monikers.size(), 2u);  // the copy filter of each board
+  IBaseFilter* proxy = Bind(monikers[0]);
+  for (IMoniker* moniker : monikers) moniker->Release();
+  dstest::TestSource* source = dstest::TestSource::Make(dstest::kSubtypeA, 7, 200);
+  dstest::TestRenderer* renderer = dstest::TestRenderer::Make(GUID_NULL);
+  IGraphBuilder* graph = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                             reinterpret_cast<void**>(&graph)),
+            S_OK);
+  ASSERT_EQ(graph->AddFilter(source, u"Source"), S_OK);
+  ASSERT_EQ(graph->AddFilter(proxy, u"Copy"), S_OK);
+  ASSERT_EQ(graph->AddFilter(renderer, u"Renderer"), S_OK);
+  IPin* sourceOut = nullptr;
+  IPin* copyIn = nullptr;
+  IPin* copyOut = nullptr;
+  IPin* rendererIn = nullptr;
+  ASSERT_EQ(source->FindPin(u"Out", &sourceOut), S_OK);
+  ASSERT_EQ(proxy->FindPin(u"Pin 1", &copyIn), S_OK);
+  ASSERT_EQ(proxy->FindPin(u"Pin 0", &copyOut), S_OK);
+  ASSERT_EQ(renderer->FindPin(u"In", &rendererIn), S_OK);
+  ASSERT_EQ(graph->ConnectDirect(sourceOut, copyIn, nullptr), S_OK);
+  ASSERT_EQ(graph->ConnectDirect(copyOut, rendererIn, nullptr), S_OK);
+  IMediaControl* control = nullptr;
+  IMediaEvent* events = nullptr;
+  ASSERT_EQ(graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control)), S_OK);
+  ASSERT_EQ(graph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&events)), S_OK);
+  ASSERT_TRUE(SUCCEEDED(control->Run()));
+  LONG code = 0;
+  EXPECT_EQ(events->WaitForCompletion(20000, &code), S_OK);
+  EXPECT_EQ(code, EC_COMPLETE);
+  EXPECT_TRUE(SUCCEEDED(control->Stop()));
+  const auto samples = renderer->Samples();
+  ASSERT_EQ(samples.size(), 7u);
+  for (std::size_t n = 0; n < samples.size(); ++n) {
+    ASSERT_EQ(samples[n].data.size(), 200u);
+    EXPECT_EQ(samples[n].data[0], static_cast<BYTE>(n));
+    EXPECT_EQ(samples[n].data[199], static_cast<BYTE>(n + 199));
+    EXPECT_EQ(samples[n].start, static_cast<REFERENCE_TIME>(n * 400000));
+  }
+  for (IPin* pin : {sourceOut, copyIn, copyOut, rendererIn}) pin->Release();
+  events->Release();
+  control->Release();
+  graph->Release();
+  proxy->Release();
+  source->Release();
+  renderer->Release();
+}
+
 }  // namespace
