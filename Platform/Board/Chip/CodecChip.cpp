@@ -82,7 +82,9 @@ class CodecChip::Impl {
   std::uint32_t miscMode = 0;
   std::uint32_t indirectAddress = 0;
   bool addressFresh = false;  // the address register was written and not used yet
-  std::chrono::steady_clock::time_point lastIndirect{};
+  // When the host last wrote into the parameter records (0x00057D00-0x00057FFF): the firmware waits for a
+  // pause in these writes (not in the host's level polling) before it takes the records.
+  std::chrono::steady_clock::time_point lastRecordWrite{};
   std::uint32_t bootMode = 0;
   std::uint32_t pllHigh = 0;
   std::uint32_t pllLow = 0;
@@ -165,12 +167,12 @@ class CodecChip::Impl::Run : public FirmwareHost {
   }
   void ServiceMailbox() override {
     std::lock_guard lock(chip_.mutex);
-    if (!Current() || Clock::now() - chip_.lastIndirect < kMailboxQuiet) return;
+    if (!Current() || Clock::now() - chip_.lastRecordWrite < kMailboxQuiet) return;
     chip_.ConsumeMailboxLocked();
   }
-  Clock::time_point LastHostAccess() override {
+  Clock::time_point LastRecordWrite() override {
     std::lock_guard lock(chip_.mutex);
-    return chip_.lastIndirect;
+    return chip_.lastRecordWrite;
   }
   std::size_t TakeInput(int port, std::uint32_t* words, std::size_t max, bool& boundary) override {
     boundary = false;
@@ -380,6 +382,8 @@ void CodecChip::Impl::WriteInternal(std::uint32_t address, std::uint32_t value, 
     return;
   }
   memory.Write(address, value);
+  if (address >= kCombinedRecordAddress && address < kFirmwareLoadAddress + 0x8000)
+    lastRecordWrite = std::chrono::steady_clock::now();
   if (single && address == kHandshakeAddress) ConsumeMailboxLocked();
 }
 
@@ -415,7 +419,6 @@ std::uint32_t CodecChip::Impl::ReadRegister(std::uint32_t offset, bool& notify) 
       const std::uint32_t value = ReadInternal(indirectAddress);
       indirectAddress += 4;
       addressFresh = false;
-      lastIndirect = std::chrono::steady_clock::now();
       return value;
     }
     case chipreg::kBootMode:
@@ -461,13 +464,11 @@ void CodecChip::Impl::WriteRegister(std::uint32_t offset, std::uint32_t value, b
     case chipreg::kIndirectAddress:
       indirectAddress = value;
       addressFresh = true;
-      lastIndirect = std::chrono::steady_clock::now();
       return;
     case chipreg::kIndirectData:
       WriteInternal(indirectAddress, value, addressFresh, notify);
       indirectAddress += 4;
       addressFresh = false;
-      lastIndirect = std::chrono::steady_clock::now();
       return;
     case chipreg::kBootMode:
       bootMode = value;

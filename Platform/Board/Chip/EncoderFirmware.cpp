@@ -77,6 +77,13 @@ ModeGeometry GeometryOf(int videoMode, const VideoTiming& source) {
   }
 }
 
+// A picture whose planes hold what its size says (a source may deliver anything).
+bool WellFormed(const VideoPicture& p) {
+  if (p.width < 2 || p.height < 1) return false;
+  const auto luma = static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height);
+  return p.y.size() >= luma && p.cb.size() >= luma / 2 && p.cr.size() >= luma / 2;
+}
+
 // Copies src into dst (already sized), cropping, or padding with black.
 void Fit(const VideoPicture& src, VideoPicture& dst) {
   const int w = std::min(src.width, dst.width);
@@ -205,10 +212,10 @@ class EncoderLoop {
   }
 
   void Run() {
-    // The host programs the parameters right after the boot code: start coding once it has left the
-    // indirect pair alone for a while, so that the first picture has the host's settings.
+    // The host programs the parameters right after the boot code: start coding once it has not written the
+    // records for a while, so that the first picture has the host's settings.
     const auto bootTime = Clock::now();
-    while (Clock::now() - host_.LastHostAccess() < kProgrammingQuiet &&
+    while (Clock::now() - host_.LastRecordWrite() < kProgrammingQuiet &&
            Clock::now() - bootTime < kProgrammingLimit)
       if (!host_.WaitUntil(Clock::now() + kIdlePoll)) return;
     while (!host_.Stopping()) {
@@ -360,19 +367,23 @@ class EncoderLoop {
       VideoPicture f0, f1;
       source->Picture(2 * *next, f0);
       source->Picture(2 * *next + 1, f1);
-      Weave(f0, f1, raw);
+      if (WellFormed(f0) && WellFormed(f1) && f0.width == f1.width) Weave(f0, f1, raw);
       frameNumber = f0.frameNumber;
     } else if (g.field && !timing.interlaced) {
       // Fields from a progressive source: one field per source frame, of alternating parity.
       VideoPicture frame;
       source->Picture(*next, frame);
-      FieldOf(frame, static_cast<int>(*next % 2), raw);
+      if (WellFormed(frame) && frame.height >= 2) FieldOf(frame, static_cast<int>(*next % 2), raw);
       frameNumber = static_cast<std::uint32_t>(*next / 2);
       field = raw.field;
     } else {
       source->Picture(*next, raw);
       frameNumber = raw.frameNumber;
       field = raw.field;
+    }
+    if (!WellFormed(raw)) {
+      host_.CountDropped(1);
+      return true;
     }
     const auto start = Clock::now();
     VideoPicture picture;

@@ -33,11 +33,11 @@ class FirmwareHost {
   virtual void WriteWord(std::uint32_t address, std::uint32_t value) = 0;
   virtual std::vector<std::uint8_t> ReadBytes(std::uint32_t address, std::size_t count) = 0;
   // Encoder mailbox (the handshake word): enables the chip's consumption of the driver's handshake writes,
-  // and consumes pending bits when the host has left the indirect pair alone for a while.
+  // and consumes pending bits when the host has not written the records for a while.
   virtual void EnableMailbox() = 0;
   virtual void ServiceMailbox() = 0;
-  // When the host last used the indirect pair.
-  virtual Clock::time_point LastHostAccess() = 0;
+  // When the host last wrote into the parameter records.
+  virtual Clock::time_point LastRecordWrite() = 0;
 
   // Input stream of a port (host-to-board words). Takes at most max words, stopping at the next transfer
   // end; boundary tells whether the words taken reach it (it is then consumed). Words that stand after a

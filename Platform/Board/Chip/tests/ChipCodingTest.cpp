@@ -162,6 +162,31 @@ TEST_F(ChipCodingTest, TwoCapturesOnOneSourceDoNotWaitForEachOther) {
   for (int i = 0; i < 8; ++i) ASSERT_TRUE(PullPicture(chip, driver)) << i;
 }
 
+// A source that claims a size its planes do not have.
+class MalformedSource : public IVideoSource {
+ public:
+  VideoStandard Standard() const override { return VideoStandard::Ntsc; }
+  std::chrono::steady_clock::time_point Epoch() const override { return epoch_; }
+  void Picture(std::uint64_t, VideoPicture& out) const override {
+    out = VideoPicture{};
+    out.width = 720;
+    out.height = 240;
+    out.y.resize(100);
+  }
+
+ private:
+  std::chrono::steady_clock::time_point epoch_ = std::chrono::steady_clock::now();
+};
+
+TEST_F(ChipCodingTest, MalformedPicturesFromTheSourceAreSkipped) {
+  chip.SetVideoInput(std::make_shared<MalformedSource>());
+  BootEncoder(chip, DefaultEncoderParms(VIDEOMODE_DEINTERLACED_NTSC));
+  EXPECT_FALSE(driver.ReadHeader(1, 200ms));
+  EXPECT_GT(chip.Statistics().picturesDropped, 0u);
+  chip.SetVideoInput(std::make_shared<TestPatternSource>(VideoStandard::Ntsc));
+  EXPECT_TRUE(PullPicture(chip, driver));
+}
+
 TEST_F(ChipCodingTest, RecordFieldsReachTheCodeStream) {
   const auto source = std::make_shared<TestPatternSource>(VideoStandard::Pal);
   chip.SetVideoInput(source);
