@@ -1,9 +1,20 @@
 #include "Driver/DeviceDispatch.h"
 
+#include "Driver/BoardDevice.h"
+
 namespace tressil {
 
 NTSTATUS DevicePostStart(PKSDEVICE) {
   return STATUS_SUCCESS;
+}
+
+NTSTATUS DeviceStart(PKSDEVICE device, PIRP irp, PCM_RESOURCE_LIST translated, PCM_RESOURCE_LIST raw) {
+  BoardDevice* board = BoardDevice::FromKsDevice(device);
+  return board == nullptr ? STATUS_UNSUCCESSFUL : board->Start(irp, translated, raw);
+}
+
+void DeviceStop(PKSDEVICE device, PIRP) {
+  if (BoardDevice* board = BoardDevice::FromKsDevice(device)) board->Stop();
 }
 
 NTSTATUS DeviceQueryCapabilities(PKSDEVICE, PIRP, PDEVICE_CAPABILITIES capabilities) {

@@ -7,6 +7,9 @@
 namespace tressil {
 
 NTSTATUS DevicePostStart(PKSDEVICE device);
+// PnP start and stop of the board device.
+NTSTATUS DeviceStart(PKSDEVICE device, PIRP irp, PCM_RESOURCE_LIST translated, PCM_RESOURCE_LIST raw);
+void DeviceStop(PKSDEVICE device, PIRP irp);
 NTSTATUS DeviceQueryCapabilities(PKSDEVICE device, PIRP irp, PDEVICE_CAPABILITIES capabilities);
 
 }  // namespace tressil

@@ -3,13 +3,14 @@
 
 #include "Driver/SpinLock.h"
 #include "Driver/StreamingApi.h"
+#include "Driver/TransferRequest.h"
 
 namespace tressil {
 
 class StreamPointerHolder {
  public:
   // Context bytes of each clone: the transfer request.
-  static constexpr ULONG kCloneContextSize = 40;
+  static constexpr ULONG kCloneContextSize = sizeof(tTransferRequest);
 
   StreamPointerHolder() = default;
   StreamPointerHolder(const StreamPointerHolder&) = delete;
@@ -17,7 +18,8 @@ class StreamPointerHolder {
 
   // The pin's leading edge stream pointer, locked.
   void FromLeadingEdge(PKSPIN pin);
-  // A clone of source with no cancel callback and a 40-byte context; empty when the clone fails.
+  // A clone of source with no cancel callback and a context of one transfer request; empty when the clone
+  // fails.
   void Clone(PKSSTREAM_POINTER source);
   // The pin's oldest clone; empty when the pin has none.
   void FirstClone(PKSPIN pin);

@@ -1,0 +1,113 @@
+#pragma once
+// The transfer engine moves every compressed field and raw frame between the pins' frame buffers and the
+// codec chips: a worker per chip and one for the two-chip functions take the queued requests in arrival
+// order, claim a chip port slot and a bridge DMA channel, read or build the 16-byte field header, move the
+// data by DMA (with a programmed-I/O tail for the codec functions), wait for the end of the transfer and hand
+// the frame back with its time stamps.
+//
+// Every length that comes from a chip (header payload counts) or from the request (the decode output size)
+// is checked against the frame buffer before anything is written there.
+
+#include <atomic>
+
+#include "Driver/BridgeDma.h"
+#include "Driver/RequestQueue.h"
+#include "Driver/TransferHost.h"
+#include "Driver/TransferRequest.h"
+
+namespace tressil {
+
+class TransferEngine {
+ public:
+  static constexpr ULONG kQueueCount = 3;
+  static constexpr ULONG kDualQueue = 2;
+  static constexpr KPRIORITY kWorkerPriority = 31;
+  static constexpr LONGLONG kTransferWait = -3000000;  // 300 ms
+  static constexpr ULONG kHeaderBytes = 16;
+  static constexpr ULONG kTailBytes = 320;
+  static constexpr ULONG kTailWords = 80;
+  static constexpr ULONG kHeaderSearchPolls = 12000;
+  static constexpr ULONG kShortPolls = 40;
+  static constexpr ULONG kPollMicroseconds = 25;
+  static constexpr ULONG kFieldF0 = 0xFFFFFFF0;
+  static constexpr ULONG kFieldF1 = 0xFFFFFFF1;
+  static constexpr ULONG kEndOfStream = 0x200;
+  static constexpr ULONG kCompletedOptions = 0x111;
+  static constexpr ULONG kRawTrailerBytes = 6;
+
+  TransferEngine();
+  ~TransferEngine();
+  TransferEngine(const TransferEngine&) = delete;
+  TransferEngine& operator=(const TransferEngine&) = delete;
+
+  // 0 or 0xC0000001; what was made is left to Shutdown.
+  NTSTATUS Initialize(const RegisterWindow* window0, const RegisterWindow* window1, PKSDEVICE device,
+                      TransferHost* host);
+  // hasInterrupt: disable the DMA and local interrupts first. Stops and waits for the workers.
+  void Shutdown(bool hasInterrupt);
+  // The DMA channel interrupts and the local interrupt input off, synchronized with the interrupt.
+  void DisableInterrupts();
+
+  bool QueueRequest(PKSPIN pin);
+  void EnableQueue(ULONG modeWord);
+  void DisableQueue(ULONG modeWord);
+  void ResetSampleCounters(ULONG modeWord);
+  void CompleteRequest(PKSPIN pin, bool success);
+
+  BridgeDma& Dma() { return dma_; }
+  // The worker's exit status once it has ended (0 while it runs).
+  NTSTATUS WorkerExitStatus(ULONG queue) const { return queues_[queue].exitStatus; }
+  bool WorkerEnded(ULONG queue) const { return queues_[queue].ended; }
+  KPRIORITY WorkerPriority(ULONG queue) const;
+  ULONG LastFieldId() const { return lastFieldId_; }
+
+  static void SwapHeaderWords(PUCHAR bytes);
+
+ private:
+  struct tWorkerStart {
+    TransferEngine* engine;
+    LONG queue;  // 0, 1: the chip; 2: the two-chip queue
+  };
+  struct tLookasideEntry {
+    PNPAGED_LOOKASIDE_LIST list;
+    tQueueNode node;
+  };
+
+  static void WorkerEntry(PVOID context);
+  void ChipWorker(LONG chip);
+  void DualChipWorker();
+  // Waits for the next node and returns its pin's oldest clone; null for a wake-up without one. Sets *end
+  // when the worker is to end (with the exit status stored).
+  PKSSTREAM_POINTER NextRequest(RequestQueue& queue, PKSPIN& pin, bool& end);
+  void ServeChipRequest(LONG chip, PKSPIN pin, PKSSTREAM_POINTER clone);
+  void ServeDualRequest(PKSPIN pin, PKSSTREAM_POINTER clone);
+  // Board to host and host to board parts of a one-chip request: false fails it. *dma: whether a DMA part
+  // follows (else the request is done).
+  bool PrepareBoardToHost(ULONG channel, LONG chip, ULONG function, PKSSTREAM_POINTER clone, bool& dma,
+                          ULONG& closeQueue);
+  bool PrepareHostToBoard(ULONG channel, LONG chip, ULONG function, PKSSTREAM_POINTER clone);
+  bool PrepareDualBoardToHost(ULONG function, PKSSTREAM_POINTER clone);
+  bool PrepareDualHostToBoard(PKSSTREAM_POINTER clone);
+  bool WaitForTransfer(ULONG count, const ULONG* channels);
+  void IdleCapture(RequestQueue& queue, ULONG modeWord, LONGLONG frameTime);
+
+  bool ReadFieldHeader(ULONG channel, ULONG* words);
+  bool ReadFifoTail(ULONG channel, PUCHAR destination, ULONG words);
+  bool WriteHeaderToChip(ULONG channel, const ULONG* words);
+  void FlushChipOutput(LONG chip);
+  RequestQueue* QueueOf(ULONG modeWord);
+  void StopWorker(RequestQueue& queue);
+
+  RequestQueue queues_[kQueueCount];
+  tWorkerStart starts_[kQueueCount];
+  NPAGED_LOOKASIDE_LIST lookaside_{};
+  bool hasLookaside_ = false;
+  BridgeDma dma_;
+  TransferHost* host_ = nullptr;
+  PKSDEVICE device_ = nullptr;
+  std::atomic<ULONGLONG> sampleCounters_[2] = {0, 0};
+  std::atomic<ULONG> lastFieldId_{0};
+  std::atomic<bool> dualFailureLatch_{false};
+};
+
+}  // namespace tressil
