@@ -58,7 +58,7 @@ class CodecChip::Impl {
 
   class Run;
 
-  std::uint32_t ReadRegister(std::uint32_t offset, bool& notify);
+  std::uint32_t ReadRegister(std::uint32_t offset);
   void WriteRegister(std::uint32_t offset, std::uint32_t value, bool& notify);
   std::uint32_t ReadInternal(std::uint32_t address);
   void WriteInternal(std::uint32_t address, std::uint32_t value, bool single, bool& notify);
@@ -387,7 +387,7 @@ void CodecChip::Impl::WriteInternal(std::uint32_t address, std::uint32_t value, 
   if (single && address == kHandshakeAddress) ConsumeMailboxLocked();
 }
 
-std::uint32_t CodecChip::Impl::ReadRegister(std::uint32_t offset, bool& notify) {
+std::uint32_t CodecChip::Impl::ReadRegister(std::uint32_t offset) {
   switch (offset) {
     case 0x00:
     case 0x04:
@@ -428,7 +428,6 @@ std::uint32_t CodecChip::Impl::ReadRegister(std::uint32_t offset, bool& notify) 
     case chipreg::kPllLow:
       return pllLow;
     default:
-      (void)notify;
       return 0;
   }
 }
@@ -533,14 +532,8 @@ int CodecChip::Index() const {
 
 std::uint32_t CodecChip::ReadHostRegister(std::uint32_t offset) {
   if (!impl_->config.present) return 0;
-  bool notify = false;
-  std::uint32_t value;
-  {
-    std::lock_guard lock(impl_->mutex);
-    value = impl_->ReadRegister(offset, notify);
-  }
-  if (notify) impl_->Notify();
-  return value;
+  std::lock_guard lock(impl_->mutex);
+  return impl_->ReadRegister(offset);
 }
 
 void CodecChip::WriteHostRegister(std::uint32_t offset, std::uint32_t value) {
