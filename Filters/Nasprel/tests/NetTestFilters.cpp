@@ -155,7 +155,11 @@ HRESULT RecordingSink::Input::Receive(IMediaSample* sample) {
   sample->GetPointer(&data);
   const LONG length = sample->GetActualDataLength();
   if (length <= 0) {
-    ++owner_->empty_;
+    {
+      std::lock_guard lock(owner_->lock_);
+      ++owner_->empty_;
+      owner_->arrived_.notify_all();
+    }
     // Empty samples come unpaced until a first frame is there; give the other threads room.
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return S_OK;

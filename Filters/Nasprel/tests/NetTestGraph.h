@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "Filters/Common/BigEndian.h"
 #include "Filters/Nasprel/tests/NetTestFilters.h"
 #include "Filters/Ostrelle/Interim/StreamFilterDefs.h"
 #include "Platform/Com/ComApi.h"

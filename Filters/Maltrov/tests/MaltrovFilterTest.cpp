@@ -1,0 +1,245 @@
+// The format conversion filter in graphs: decoded video to the video renderer, an ASF JPEG2000 stream from
+// the ASF reader on to the next filter.
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <gtest/gtest.h>
+
+#include "Filters/Nasprel/tests/NetTestGraph.h"
+#include "Filters/Nasprel/tests/NetTestSamples.h"
+#include "Include/MediaSubtypes.h"
+#include "Platform/Com/Guid.h"
+#include "Platform/DirectShow/OutsideFilters.h"
+#include "Platform/DirectShow/Uuids.h"
+#include "Platform/DirectShow/VideoMixingRenderer.h"
+
+namespace {
+
+using namespace net_testing;
+
+std::vector<BYTE> Pattern(std::size_t length, BYTE seed) {
+  std::vector<BYTE> bytes(length);
+  for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<BYTE>(seed + i * 3 + i / 1440);
+  return bytes;
+}
+
+std::vector<BYTE> MinusOffset(std::vector<BYTE> bytes) {
+  for (BYTE& b : bytes) b = static_cast<BYTE>(b - 128);
+  return bytes;
+}
+
+class Conversion : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(RegisterPlugin("Maltrov.so"), S_OK); }
+
+  static IBaseFilter* MakeConverter() {
+    IBaseFilter* converter = nullptr;
+    EXPECT_EQ(CoCreateInstance(CLSID_FormatConversionFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                               reinterpret_cast<void**>(&converter)),
+              S_OK);
+    return converter;
+  }
+  static IPin* PinOf(IBaseFilter* filter, int n) {
+    IEnumPins* pins = nullptr;
+    filter->EnumPins(&pins);
+    IPin* pin = nullptr;
+    pins->Skip(static_cast<ULONG>(n));
+    pins->Next(1, &pin, nullptr);
+    pins->Release();
+    return pin;
+  }
+
+  // source -> converter -> video renderer; the frames the renderer kept.
+  static std::vector<dshow::VideoFrame> Render(const CMediaType& type, std::vector<std::vector<BYTE>> samples,
+                                               HRESULT* connected = nullptr, ULONG* sampleSize = nullptr) {
+    Graph graph;
+    SampleSource* source = SampleSource::Make(type, samples, std::chrono::milliseconds(0));
+    IBaseFilter* converter = MakeConverter();
+    IBaseFilter* renderer = nullptr;
+    EXPECT_EQ(CoCreateInstance(CLSID_VideoMixingRenderer9, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                               reinterpret_cast<void**>(&renderer)),
+              S_OK);
+    graph.builder->AddFilter(source, u"source");
+    graph.builder->AddFilter(converter, u"converter");
+    graph.builder->AddFilter(renderer, u"renderer");
+    IPin* in = PinOf(converter, 0);
+    IPin* out = PinOf(converter, 1);
+    IPin* render = FirstPin(renderer);
+    HRESULT hr = graph.Connect(source->OutputPin(), in);
+    if (SUCCEEDED(hr)) hr = graph.Connect(out, render);
+    if (connected) *connected = hr;
+    AM_MEDIA_TYPE rendered{};
+    if (SUCCEEDED(hr) && sampleSize && render->ConnectionMediaType(&rendered) == S_OK) {
+      *sampleSize = rendered.lSampleSize;
+      FreeMediaType(rendered);
+    }
+    std::vector<dshow::VideoFrame> frames;
+    if (SUCCEEDED(hr)) {
+      source->Open();
+      EXPECT_EQ(graph.control->Run(), S_OK);
+      IMediaEvent* events = Query<IMediaEvent>(graph.builder, IID_IMediaEvent);
+      LONG code = 0;
+      EXPECT_EQ(events->WaitForCompletion(20000, &code), S_OK);
+      events->Release();
+      graph.control->Stop();
+      IRecentVideoFrames* recent = Query<IRecentVideoFrames>(renderer, IID_IRecentVideoFrames);
+      recent->GetRecentFrames(&frames);
+      recent->Release();
+    }
+    in->Release();
+    out->Release();
+    render->Release();
+    graph.builder->RemoveFilter(source);
+    graph.builder->RemoveFilter(converter);
+    graph.builder->RemoveFilter(renderer);
+    source->Release();
+    converter->Release();
+    renderer->Release();
+    return frames;
+  }
+};
+
+TEST_F(Conversion, DecodedYuy2FramesReachTheRendererWithTheOffset) {
+  const std::size_t frame = 720 * 480 * 2;
+  const std::vector<std::vector<BYTE>> samples = {Pattern(frame, 0), Pattern(frame, 77)};
+  ULONG sampleSize = 0;
+  const std::vector<dshow::VideoFrame> frames =
+      Render(VideoType(MEDIASUBTYPE_YUY2, 720, 480), samples, nullptr, &sampleSize);
+  EXPECT_EQ(sampleSize, frame);  // the whole frame, two bytes a pixel
+  ASSERT_EQ(frames.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(frames[i].subtype, MEDIASUBTYPE_YUY2);
+    EXPECT_EQ(frames[i].width, 720);
+    EXPECT_EQ(frames[i].height, 480);
+    EXPECT_EQ(frames[i].data, MinusOffset(samples[i]));
+  }
+  // A line of 0x00 becomes 0x80.
+  EXPECT_EQ(Render(VideoType(MEDIASUBTYPE_YUY2, 720, 480), {std::vector<BYTE>(frame, 0)})[0].data,
+            std::vector<BYTE>(frame, 0x80));
+}
+
+TEST_F(Conversion, APlanarHighDefinitionFrameBecomesAHalfSizeIyuvPicture) {
+  const std::size_t input = 2 * 640 * 360;
+  const std::vector<BYTE> sample = Pattern(input, 5);
+  const std::vector<dshow::VideoFrame> frames = Render(VideoType(MEDIASUBTYPE_IYUV, 1280, 720), {sample});
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].subtype, MEDIASUBTYPE_IYUV);
+  EXPECT_EQ(frames[0].width, 640);
+  EXPECT_EQ(frames[0].height, 360);
+  ASSERT_EQ(frames[0].data.size(), 640u * 360u * 3 / 2);
+  EXPECT_EQ(frames[0].data[0], static_cast<BYTE>(sample[640 * 360] - 128));
+  EXPECT_EQ(frames[0].data[640 * 360], static_cast<BYTE>(sample[0] - 128));
+  EXPECT_EQ(frames[0].data[640 * 360 + 640 * 360 / 4], static_cast<BYTE>(sample[1] - 128));
+}
+
+TEST_F(Conversion, RefusesEmptyPicturesAndDropsSamplesShorterThanTheirFrame) {
+  for (const LONG height : {0L}) {
+    HRESULT connected = S_OK;
+    Render(VideoType(MEDIASUBTYPE_YUY2, 720, height), {Pattern(1440, 0)}, &connected);
+    EXPECT_TRUE(FAILED(connected)) << height;
+    Render(VideoType(MEDIASUBTYPE_IYUV, 1280, height), {Pattern(1440, 0)}, &connected);
+    EXPECT_TRUE(FAILED(connected)) << height;
+  }
+  // Short samples are dropped; the whole frame after them is delivered.
+  const std::size_t frame = 720 * 480 * 2;
+  const std::vector<dshow::VideoFrame> frames =
+      Render(VideoType(MEDIASUBTYPE_YUY2, 720, 480), {Pattern(frame / 2, 1), Pattern(frame, 2)});
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].data, MinusOffset(Pattern(frame, 2)));
+  EXPECT_TRUE(Render(VideoType(MEDIASUBTYPE_IYUV, 1280, 720), {Pattern(1000, 0)}).empty());
+}
+
+// An ASF file whose video stream (FourCC ZT2J) carries the samples, with the stream attributes.
+void WriteAsf(const std::string& path, const std::vector<std::vector<BYTE>>& samples, LONG width,
+              LONG height) {
+  AVFormatContext* context = nullptr;
+  ASSERT_GE(avformat_alloc_output_context2(&context, nullptr, "asf", path.c_str()), 0);
+  AVStream* stream = avformat_new_stream(context, nullptr);
+  stream->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
+  stream->codecpar->codec_id = AV_CODEC_ID_JPEG2000;
+  stream->codecpar->codec_tag = MKTAG('Z', 'T', '2', 'J');
+  stream->codecpar->width = width;
+  stream->codecpar->height = height;
+  stream->time_base = AVRational{1, 1000};
+  av_dict_set(&context->metadata, "wszStreamType", com::GuidToString(MEDIASUBTYPE_J2kCompressed2).c_str(), 0);
+  av_dict_set(&context->metadata, "wszStreamHeader", "00112233445566778899AABBCCDDEEFF", 0);
+  av_dict_set(&context->metadata, "wszStreamFormat", "01000000", 0);
+  context->strict_std_compliance = FF_COMPLIANCE_UNOFFICIAL;
+  ASSERT_GE(avio_open(&context->pb, path.c_str(), AVIO_FLAG_WRITE), 0);
+  ASSERT_GE(avformat_write_header(context, nullptr), 0);
+  int64_t pts = 0;
+  for (const auto& sample : samples) {
+    AVPacket* packet = av_packet_alloc();
+    av_new_packet(packet, static_cast<int>(sample.size()));
+    std::memcpy(packet->data, sample.data(), sample.size());
+    packet->stream_index = stream->index;
+    packet->pts = packet->dts = pts;
+    packet->flags |= AV_PKT_FLAG_KEY;
+    ASSERT_GE(av_interleaved_write_frame(context, packet), 0);
+    av_packet_free(&packet);
+    pts += 40;
+  }
+  av_write_trailer(context);
+  avio_closep(&context->pb);
+  avformat_free_context(context);
+}
+
+TEST_F(Conversion, AnAsfJpeg2000StreamGoesOnWithItsStreamTypeAndFirstSegment) {
+  ASSERT_EQ(dshow::RegisterOutsideFilters(), S_OK);
+  const std::vector<std::vector<BYTE>> samples = {StreamSample(6, 1, 3000), StreamSample(6, 2, 5000)};
+  const std::string path = (ztc::testing::WorkDir() / "clip.asf").string();
+  WriteAsf(path, samples, 1280, 720);
+
+  Graph graph;
+  IBaseFilter* reader = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_WMAsfReader, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                             reinterpret_cast<void**>(&reader)),
+            S_OK);
+  IFileSourceFilter* file = Query<IFileSourceFilter>(reader, IID_IFileSourceFilter);
+  const std::u16string name(path.begin(), path.end());
+  ASSERT_EQ(file->Load(name.c_str(), nullptr), S_OK);
+  file->Release();
+  IBaseFilter* converter = MakeConverter();
+  RecordingSink* sink = RecordingSink::Make();
+  graph.builder->AddFilter(reader, u"reader");
+  graph.builder->AddFilter(converter, u"converter");
+  graph.builder->AddFilter(sink, u"sink");
+  IPin* readerOut = FirstPin(reader);
+  IPin* in = PinOf(converter, 0);
+  IPin* out = PinOf(converter, 1);
+  ASSERT_EQ(graph.Connect(readerOut, in), S_OK);
+  ASSERT_EQ(graph.Connect(out, sink->InputPin()), S_OK);
+
+  const CMediaType type = sink->ConnectedType();
+  EXPECT_EQ(type.subtype, MEDIASUBTYPE_J2kCompressed2);
+  ASSERT_EQ(type.formattype, FORMAT_VideoInfo2);
+  VIDEOINFOHEADER2 format;
+  std::memcpy(&format, type.Format(), sizeof format);
+  EXPECT_EQ(format.dwBitRate, 1769472000u);  // template 7: a 1280-wide JP2 stream
+  EXPECT_EQ(format.bmiHeader.biWidth, 1280);
+  EXPECT_EQ(format.bmiHeader.biHeight, 720);
+
+  ASSERT_EQ(graph.control->Run(), S_OK);
+  EXPECT_TRUE(sink->WaitFor([](const auto& s) { return s.size() >= 2; }));
+  graph.control->Stop();
+  const auto received = sink->Samples();
+  ASSERT_EQ(received.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const std::size_t chroma = 16 + 4 * ztc::ReadBe32(samples[i].data() + 12);
+    EXPECT_EQ(received[i], std::vector<BYTE>(samples[i].begin(), samples[i].begin() + chroma));
+  }
+  readerOut->Release();
+  in->Release();
+  out->Release();
+  graph.builder->RemoveFilter(reader);
+  graph.builder->RemoveFilter(converter);
+  graph.builder->RemoveFilter(sink);
+  reader->Release();
+  converter->Release();
+  sink->Release();
+}
+
+}  // namespace

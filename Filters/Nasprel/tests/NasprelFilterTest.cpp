@@ -1,0 +1,143 @@
+// The network sender in a graph of this process, against receivers of the protocol on the loopback.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "Filters/Common/NetFrameReassembler.h"
+#include "Filters/Nasprel/tests/NetPortLock.h"
+#include "Filters/Nasprel/tests/NetTestGraph.h"
+#include "Filters/Nasprel/tests/NetTestSamples.h"
+#include "Platform/Net/Socket.h"
+
+namespace {
+
+using namespace net_testing;
+
+constexpr int kPacketSize = 4000;
+
+struct SenderGraph {
+  Graph graph;
+  SampleSource* source;
+  IBaseFilter* sender = nullptr;
+
+  SenderGraph(LONG height, std::vector<std::vector<BYTE>> samples) {
+    source = SampleSource::Make(CompressedType(height), std::move(samples), std::chrono::milliseconds(30));
+    EXPECT_EQ(CoCreateInstance(CLSID_NetStreamSender, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                               reinterpret_cast<void**>(&sender)),
+              S_OK);
+    INetStreamSettings* settings = Query<INetStreamSettings>(sender, IID_INetStreamSettings);
+    settings->SetPacketSize(kPacketSize);
+    settings->Release();
+    graph.builder->AddFilter(source, u"source");
+    graph.builder->AddFilter(sender, u"sender");
+    IPin* input = FirstPin(sender);
+    EXPECT_EQ(graph.Connect(source->OutputPin(), input), S_OK);
+    input->Release();
+  }
+  SenderGraph(const SenderGraph&) = delete;
+  SenderGraph& operator=(const SenderGraph&) = delete;
+  ~SenderGraph() {
+    graph.control->Stop();
+    graph.builder->RemoveFilter(source);
+    graph.builder->RemoveFilter(sender);
+    source->Release();
+    sender->Release();
+  }
+  DWORD Counted() {
+    IStreamStatistics* statistics = Query<IStreamStatistics>(sender, IID_IStreamStatistics);
+    DWORD count = 0;
+    statistics->GetFrameCount(&count);
+    statistics->Release();
+    return count;
+  }
+  BYTE Running() {
+    INetStreamSettings* settings = Query<INetStreamSettings>(sender, IID_INetStreamSettings);
+    BYTE running = 9;
+    settings->GetRunning(&running);
+    settings->Release();
+    return running;
+  }
+};
+
+// Connects to the sender from the loopback and reads the announcement: its video mode, or -1 without one.
+int ConnectAndReadAnnouncement(CSocket& control) {
+  if (!control.Create(0, SOCK_STREAM, "127.0.0.1") || !control.Connect("127.0.0.1", kNetControlPort))
+    return -2;
+  BYTE announcement[5];
+  int got = 0;
+  while (got < 5) {
+    const int n = control.Receive(announcement + got, 5 - got);
+    if (n <= 0) return -1;
+    got += n;
+  }
+  return announcement[0];
+}
+
+class NetSender : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(RegisterPlugin("Nasprel.so"), S_OK);
+    AfxSocketInit();
+  }
+  NetPortLock ports_;
+};
+
+TEST_F(NetSender, StopComesBackAtOnceWhetherRunOrNot) {
+  SenderGraph never(480, {StreamSample(8, 1, 100)});
+  EXPECT_EQ(never.graph.control->Stop(), S_OK);
+  // Stop straight after Run, many times: the server thread may not even have begun to accept.
+  for (int i = 0; i < 50; ++i) {
+    SenderGraph graph(480, {StreamSample(8, 1, 100)});
+    ASSERT_EQ(graph.graph.control->Run(), S_OK);
+    EXPECT_EQ(graph.Running(), 1);
+    EXPECT_EQ(graph.graph.control->Stop(), S_OK);
+    EXPECT_EQ(graph.Running(), 0);
+  }
+}
+
+TEST_F(NetSender, ReceiversConnectAgainAfterAStopAndARun) {
+  SenderGraph graph(540, {});
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_EQ(graph.graph.control->Run(), S_OK);
+    CSocket control;
+    EXPECT_EQ(ConnectAndReadAnnouncement(control), 3) << run;  // the connection's height 540 is 1080i
+    // The sender closes its connections at Stop.
+    ASSERT_EQ(graph.graph.control->Stop(), S_OK);
+    BYTE byte;
+    EXPECT_EQ(control.Receive(&byte, 1), 0);
+  }
+}
+
+TEST_F(NetSender, EverySampleIsCountedAndOnlyThoseWhoseWordCountsFitAreSent) {
+  std::vector<BYTE> lying = StreamSample(6, 2, 3000);
+  lying[12] = 0x01;  // the chroma header claims 16 M words: its segments run past the sample
+  const std::vector<std::vector<BYTE>> samples = {StreamSample(6, 1, 3000), lying, StreamSample(6, 3, 3000)};
+  SenderGraph graph(720, samples);
+  ASSERT_EQ(graph.graph.control->Run(), S_OK);
+
+  CSocket control, datagrams;
+  ASSERT_TRUE(datagrams.Create(kNetDataPort, SOCK_DGRAM, "127.0.0.1"));
+  const int timeout = 3000;
+  datagrams.SetSockOpt(SO_RCVTIMEO, &timeout, sizeof timeout);
+  ASSERT_EQ(ConnectAndReadAnnouncement(control), 6);
+  graph.source->Open();
+
+  NetFrameReassembler reassembler(kPacketSize, 6);
+  std::vector<std::vector<BYTE>> frames;
+  std::vector<BYTE> buffer(kPacketSize + 1);
+  while (frames.size() < 2) {
+    const int n = datagrams.ReceiveFrom(buffer.data(), static_cast<int>(buffer.size()), nullptr, nullptr);
+    if (n <= 0) break;
+    EXPECT_EQ(n, kPacketSize);
+    if (reassembler.Accept(std::span<const BYTE>(buffer.data(), static_cast<std::size_t>(n))) ==
+        eDatagramResult::FrameCompleted)
+      reassembler.WithReadyFrame([&](std::span<BYTE> f) { frames.emplace_back(f.begin(), f.end()); });
+  }
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[0], samples[0]);
+  EXPECT_EQ(frames[1], samples[2]);
+  EXPECT_EQ(graph.Counted(), 3u);
+}
+
+}  // namespace

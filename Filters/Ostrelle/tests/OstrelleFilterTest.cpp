@@ -1,0 +1,273 @@
+// The network source against a test sender of the protocol that injects faulty datagrams, on the loopback.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "Filters/Common/NetPacketiser.h"
+#include "Filters/Nasprel/tests/NetPortLock.h"
+#include "Filters/Nasprel/tests/NetTestGraph.h"
+#include "Filters/Nasprel/tests/NetTestSamples.h"
+#include "Filters/Ostrelle/OstrelleTexts.h"
+#include "Include/MediaSubtypes.h"
+#include "Platform/Net/Socket.h"
+
+namespace {
+
+struct ShownBox {
+  std::u16string text, caption;
+};
+std::mutex g_boxesLock;
+std::vector<ShownBox> g_boxes;
+
+}  // namespace
+
+// The process's message box entry point, which the filters look up: records every box and answers OK.
+extern "C" __attribute__((visibility("default"))) int ZtcFilterMessageBoxW(const char16_t* text,
+                                                                           const char16_t* caption, UINT) {
+  std::lock_guard lock(g_boxesLock);
+  g_boxes.push_back({text, caption});
+  return IDOK;
+}
+
+namespace {
+
+using namespace net_testing;
+using Datagrams = std::vector<std::vector<BYTE>>;
+
+constexpr int kPacketSize = 1000;
+constexpr BYTE kMode = 8;  // whole frames: delivered bytes are the sender's bytes
+constexpr std::size_t kPayload = 4000;
+
+// The sender's side of the protocol, driven by the test.
+class TestSender {
+ public:
+  TestSender() {
+    AfxSocketInit();
+    EXPECT_TRUE(listener_.Create(kNetControlPort, SOCK_STREAM, "127.0.0.1"));
+    EXPECT_TRUE(listener_.Listen(5));
+    EXPECT_TRUE(datagrams_.Create(0, SOCK_DGRAM, "127.0.0.1"));
+    EXPECT_TRUE(stranger_.Create(0, SOCK_DGRAM, "127.0.0.2"));
+  }
+  ~TestSender() {
+    if (acceptor_.joinable()) acceptor_.join();
+  }
+
+  // Accepts the next receiver on a thread of its own and announces the video mode to it.
+  void AcceptNext(BYTE mode) {
+    if (acceptor_.joinable()) acceptor_.join();
+    connections_.push_back(std::make_unique<CSocket>());
+    CSocket* connection = connections_.back().get();
+    acceptor_ = std::thread([this, connection, mode] {
+      if (!listener_.Accept(*connection)) return;
+      const tFormatAnnouncement announcement = MakeFormatAnnouncement(mode);
+      connection->Send(&announcement, sizeof announcement);
+    });
+  }
+  void Accepted() {
+    if (acceptor_.joinable()) acceptor_.join();
+  }
+  CSocket& Connection(std::size_t n) { return *connections_[n]; }
+
+  static Datagrams Cut(DWORD frame) {
+    Datagrams out;
+    NetPacketiser packetiser(kPacketSize);
+    packetiser.Packetise(StreamSample(kMode, frame, kPayload),
+                         [&](std::span<const BYTE> d) { out.emplace_back(d.begin(), d.end()); });
+    return out;
+  }
+  void Send(const std::vector<BYTE>& datagram, bool fromStranger = false) {
+    CSocket& from = fromStranger ? stranger_ : datagrams_;
+    from.SendTo(datagram.data(), static_cast<int>(datagram.size()), kNetDataPort, "127.0.0.1");
+  }
+  void Send(const Datagrams& datagrams, bool fromStranger = false) {
+    for (const auto& d : datagrams) Send(d, fromStranger);
+  }
+
+ private:
+  CSocket listener_;
+  CSocket datagrams_;
+  CSocket stranger_;
+  std::vector<std::unique_ptr<CSocket>> connections_;
+  std::thread acceptor_;
+};
+
+class NetSource : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(RegisterPlugin("Ostrelle.so"), S_OK);
+    std::lock_guard lock(g_boxesLock);
+    g_boxes.clear();
+  }
+  static std::vector<ShownBox> Boxes() {
+    std::lock_guard lock(g_boxesLock);
+    return g_boxes;
+  }
+  static bool Shows(RecordingSink* sink, DWORD frame) {
+    return sink->WaitFor([frame](const auto& samples) {
+      const auto frames = DistinctFrames(samples);
+      return !frames.empty() && frames.back() == frame;
+    });
+  }
+  static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
+  NetPortLock ports_;
+};
+
+TEST_F(NetSource, DatagramsLostReorderedDuplicatedTruncatedOrForeignAreHandled) {
+  TestSender sender;
+  sender.AcceptNext(kMode);
+  ReceiverGraph receiver(u"127.0.0.1", kPacketSize);
+  sender.Accepted();
+  ASSERT_EQ(receiver.loaded, S_OK);
+  ASSERT_EQ(receiver.Play(), S_OK);
+  // Before a first frame is complete, empty samples are delivered.
+  EXPECT_TRUE(receiver.sink->WaitFor([&](const auto&) { return receiver.sink->EmptySamples() > 0; }, 5000));
+
+  sender.Send(TestSender::Cut(1));
+  ASSERT_TRUE(Shows(receiver.sink, 1));
+
+  Datagrams lost = TestSender::Cut(2);
+  lost.erase(lost.begin() + 2);
+  sender.Send(lost);
+  Settle();
+  sender.Send(TestSender::Cut(3), /*fromStranger=*/true);
+  Settle();
+  Datagrams truncated = TestSender::Cut(4);
+  truncated[1].resize(300);
+  sender.Send(truncated);
+  Settle();
+  Datagrams overclaiming = TestSender::Cut(5);
+  overclaiming.back()[10] = 0x20;  // 8192 + the bytes it holds, beyond its payload
+  sender.Send(overclaiming);
+  Settle();
+  // An empty and an oversized datagram are dropped; reception goes on.
+  sender.Send(std::vector<BYTE>{});
+  sender.Send(std::vector<BYTE>(kPacketSize + 200, 0x01));
+  Datagrams reordered = TestSender::Cut(6);
+  std::swap(reordered[1], reordered[3]);
+  sender.Send(reordered);
+  ASSERT_TRUE(Shows(receiver.sink, 6));
+  Datagrams duplicated = TestSender::Cut(7);
+  duplicated.insert(duplicated.begin() + 2, duplicated[1]);
+  duplicated.insert(duplicated.begin(), duplicated[0]);
+  sender.Send(duplicated);
+  ASSERT_TRUE(Shows(receiver.sink, 7));
+  sender.Send(TestSender::Cut(8));
+  ASSERT_TRUE(Shows(receiver.sink, 8));
+
+  const auto samples = receiver.sink->Samples();
+  EXPECT_EQ(DistinctFrames(samples), (std::vector<DWORD>{1, 6, 7, 8}));
+  for (const auto& sample : samples)
+    EXPECT_EQ(sample, StreamSample(kMode, ztc::ReadBe32(sample.data() + 4), kPayload));
+
+  IStreamStatistics* statistics = Query<IStreamStatistics>(receiver.source, IID_IStreamStatistics);
+  DWORD frames = 0, bytes = 0;
+  statistics->GetFrameCount(&frames);
+  statistics->GetByteCount(&bytes);
+  statistics->Release();
+  EXPECT_GE(frames, samples.size());
+  EXPECT_GT(bytes, 0u);
+}
+
+TEST_F(NetSource, FramesAreHandedOverWhole) {
+  TestSender sender;
+  sender.AcceptNext(kMode);
+  ReceiverGraph receiver(u"127.0.0.1", kPacketSize);
+  sender.Accepted();
+  ASSERT_EQ(receiver.loaded, S_OK);
+  ASSERT_EQ(receiver.Play(), S_OK);
+  // Frames complete while the streaming thread copies: every delivered sample is one whole frame.
+  for (DWORD frame = 1; frame <= 400; ++frame) {
+    sender.Send(TestSender::Cut(frame));
+    if (frame % 4 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  sender.Send(TestSender::Cut(401));
+  ASSERT_TRUE(Shows(receiver.sink, 401));
+  const auto samples = receiver.sink->Samples();
+  EXPECT_GT(DistinctFrames(samples).size(), 2u);
+  for (const auto& sample : samples)
+    ASSERT_EQ(sample, StreamSample(kMode, ztc::ReadBe32(sample.data() + 4), kPayload));
+}
+
+TEST_F(NetSource, ASecondLoadEndsTheFirstConnectionAndReceiveThreadFirst) {
+  TestSender sender;
+  sender.AcceptNext(kMode);
+  ReceiverGraph receiver(u"127.0.0.1", kPacketSize);
+  sender.Accepted();
+  ASSERT_EQ(receiver.loaded, S_OK);
+
+  sender.AcceptNext(kMode);
+  IFileSourceFilter* file = Query<IFileSourceFilter>(receiver.source, IID_IFileSourceFilter);
+  ASSERT_EQ(file->Load(u"127.0.0.1", nullptr), S_OK);
+  file->Release();
+  sender.Accepted();
+  BYTE byte;
+  EXPECT_EQ(sender.Connection(0).Receive(&byte, 1), 0);  // the first connection is closed
+
+  // The new receive thread has the data port.
+  ASSERT_EQ(receiver.Play(), S_OK);
+  sender.Send(TestSender::Cut(1));
+  EXPECT_TRUE(Shows(receiver.sink, 1));
+}
+
+TEST_F(NetSource, LoadFailuresShowTheirMessageAndFail) {
+  struct Case {
+    std::u16string name;
+    std::u16string text;
+  } cases[] = {
+      {u"127.0.0.1", u"Connect Failed: 10061"},      // nobody listens
+      {u"C:\\streams\\", u"Connect Failed: 10022"},  // an empty host
+  };
+  for (const Case& c : cases) {
+    ReceiverGraph receiver(c.name, kPacketSize);
+    EXPECT_EQ(receiver.loaded, E_FAIL);
+    const auto boxes = Boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, c.text);
+    EXPECT_EQ(boxes.back().caption, kOstrelleErrorCaption);
+  }
+
+  // A sender that closes before the announcement: the stream's mode is unknown, so Load fails.
+  AfxSocketInit();
+  CSocket listener;
+  ASSERT_TRUE(listener.Create(kNetControlPort, SOCK_STREAM, "127.0.0.1"));
+  ASSERT_TRUE(listener.Listen(5));
+  std::thread acceptor([&] {
+    CSocket connection;
+    if (listener.Accept(connection)) connection.Close();
+  });
+  ReceiverGraph silent(u"127.0.0.1", kPacketSize);
+  acceptor.join();
+  EXPECT_EQ(silent.loaded, E_FAIL);
+}
+
+TEST_F(NetSource, ReportsTheLoadedNameModeAndKind) {
+  TestSender sender;
+  sender.AcceptNext(3);
+  ReceiverGraph receiver(u"C:\\clips\\127.0.0.1.asf", kPacketSize);
+  sender.Accepted();
+  ASSERT_EQ(receiver.loaded, S_OK);
+  EXPECT_EQ(receiver.VideoMode(), 3);
+  IStreamSourceControl* control = Query<IStreamSourceControl>(receiver.source, IID_IStreamSourceControl);
+  int kind = -1;
+  control->GetFileKind(&kind);
+  EXPECT_EQ(kind, 0);
+  control->Release();
+  IFileSourceFilter* file = Query<IFileSourceFilter>(receiver.source, IID_IFileSourceFilter);
+  LPOLESTR name = nullptr;
+  AM_MEDIA_TYPE type{};
+  ASSERT_EQ(file->GetCurFile(&name, &type), S_OK);
+  EXPECT_EQ(std::u16string(name), u"C:\\clips\\127.0.0.1.asf");
+  CoTaskMemFree(name);
+  EXPECT_EQ(type.subtype, MEDIASUBTYPE_J2kCompressed);
+  ASSERT_EQ(type.formattype, FORMAT_VideoInfo2);
+  EXPECT_EQ(type.cbFormat, 152u);
+  EXPECT_EQ(reinterpret_cast<VIDEOINFOHEADER2*>(type.pbFormat)->bmiHeader.biHeight, 540);
+  FreeMediaType(type);
+  EXPECT_EQ(file->GetCurFile(nullptr, nullptr), E_POINTER);
+  file->Release();
+}
+
+}  // namespace
