@@ -104,8 +104,7 @@ HRESULT CAsfConversionFilter::GetMediaType(int position, CMediaType* type) {
   return GetDecodedMediaType(type);
 }
 
-HRESULT CAsfConversionFilter::ReadAsfStreamAttributes() {
-  IPin* upstream = m_pInput->GetConnected();
+HRESULT CAsfConversionFilter::ReadAsfStreamAttributes(IPin* upstream) {
   PIN_INFO info{};
   if (upstream == nullptr || FAILED(upstream->QueryPinInfo(&info)) || info.pFilter == nullptr)
     return VFW_S_NO_MORE_ITEMS;
@@ -136,7 +135,7 @@ HRESULT CAsfConversionFilter::ReadAsfStreamAttributes() {
 }
 
 HRESULT CAsfConversionFilter::GetAsfMediaType(int position, CMediaType* type) {
-  if (ReadAsfStreamAttributes() != S_OK) return VFW_S_NO_MORE_ITEMS;
+  if (m_asfAttributes != S_OK) return VFW_S_NO_MORE_ITEMS;
   if (position < 0) return E_INVALIDARG;
   if (position > 0) return VFW_S_NO_MORE_ITEMS;
   const BITMAPINFOHEADER& input = m_inputIsVideoInfo2 ? m_inputFormat2.bmiHeader : m_inputFormat.bmiHeader;
@@ -256,6 +255,12 @@ HRESULT CAsfConversionFilter::EndOfStream() {
 }
 
 HRESULT CAsfConversionFilter::CompleteConnect(PIN_DIRECTION direction, IPin* receivePin) {
+  // The ASF reader's stream attributes are read while its own connection call holds the reader, so that
+  // the output's type negotiation later needs no lock of the filter upstream.
+  if (direction == PINDIR_INPUT)
+    m_asfAttributes = m_inputSubtype == MEDIASUBTYPE_ZT2J && receivePin != nullptr
+                          ? ReadAsfStreamAttributes(receivePin)
+                          : VFW_S_NO_MORE_ITEMS;
   if (direction == PINDIR_OUTPUT && receivePin != nullptr) {
     IKsPin* ks = nullptr;
     m_downstreamIsKs = SUCCEEDED(receivePin->QueryInterface(IID_IKsPin, reinterpret_cast<void**>(&ks)));

@@ -26,7 +26,8 @@ class CAsfConversionFilter : public CTransformFilter {
 
  private:
   HRESULT GetAsfMediaType(int position, CMediaType* type);
-  HRESULT ReadAsfStreamAttributes();
+  // Reads stream 1's attributes from the ASF reader that owns `upstream`: S_OK or VFW_S_NO_MORE_ITEMS.
+  HRESULT ReadAsfStreamAttributes(IPin* upstream);
   HRESULT GetDecodedMediaType(CMediaType* type);
   VIDEOINFOHEADER2 InputAsVideoInfo2() const;
 
@@ -38,6 +39,7 @@ class CAsfConversionFilter : public CTransformFilter {
   GUID m_outputSubtype{};
   std::array<BYTE, 16> m_asfStreamHeader{};
   std::array<BYTE, 4> m_asfStreamFormat{};
+  HRESULT m_asfAttributes = VFW_S_NO_MORE_ITEMS;
   bool m_iyuv = false;
   tPlanarGeometry m_planar{};
   bool m_endOfStream = false;

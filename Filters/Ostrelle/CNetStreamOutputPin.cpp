@@ -122,6 +122,7 @@ HRESULT CNetStreamOutputPin::Connect(const std::string& host) {
   {
     CAutoLock stateLock(m_pOwner->pStateLock());
     CMediaType& type = m_pOwner->StoredMediaType();
+    type.ResetFormatBuffer();
     type.InitMediaType();
     type.SetType(&MEDIATYPE_Video);
     type.SetSubtype(&MEDIASUBTYPE_J2kCompressed);

@@ -21,15 +21,14 @@ inline std::vector<BYTE> Segment(BYTE videoMode, DWORD frame, std::size_t payloa
   return segment;
 }
 
+// Two-segment modes: a chroma and a luma segment of half the length each.
 inline std::vector<BYTE> StreamSample(BYTE videoMode, DWORD frame, std::size_t payload) {
   const std::size_t length = payload + (frame % 7) * 911;
-  std::vector<BYTE> sample =
-      Segment(videoMode, frame, IsChromaVideoMode(videoMode) ? length / 2 : length, static_cast<BYTE>(frame));
-  if (IsChromaVideoMode(videoMode)) {
-    const std::vector<BYTE> luma =
-        Segment(static_cast<BYTE>(videoMode - 1), frame, length, static_cast<BYTE>(frame + 1));
-    sample.insert(sample.end(), luma.begin(), luma.end());
-  }
+  if (!IsChromaVideoMode(videoMode)) return Segment(videoMode, frame, length, static_cast<BYTE>(frame));
+  std::vector<BYTE> sample = Segment(videoMode, frame, length / 2, static_cast<BYTE>(frame));
+  const std::vector<BYTE> luma =
+      Segment(static_cast<BYTE>(videoMode - 1), frame, length - length / 2, static_cast<BYTE>(frame + 1));
+  sample.insert(sample.end(), luma.begin(), luma.end());
   return sample;
 }
 

@@ -1,8 +1,10 @@
 // The sending process of the network tests: plays a stream of test samples into the network sender.
 //   nasprel_test_sender <video mode> <frames> <payload bytes> <interval ms> <packet size>
 // Prints "running" once the graph runs (the sender listens). Reads lines on its standard input: "go" starts
-// the stream, "count" prints "sent <samples the sender counted>", "stop" or the end of the input stops the
-// graph, which prints "stopped".
+// the stream, "count" prints "sent <samples the sender counted>", "cpu" prints "cpu <process CPU time in
+// ns>", "stop" or the end of the input stops the graph, which prints "stopped".
+
+#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -56,7 +58,11 @@ int main(int argc, char** argv) {
 
   std::string line;
   while (std::getline(std::cin, line) && line != "stop") {
-    if (line == "go") {
+    if (line == "cpu") {
+      timespec cpu{};
+      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+      std::cout << "cpu " << cpu.tv_sec * 1000000000LL + cpu.tv_nsec << std::endl;
+    } else if (line == "go") {
       source->Open();
     } else if (line == "count") {
       DWORD count = 0;
