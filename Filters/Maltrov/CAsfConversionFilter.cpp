@@ -5,8 +5,11 @@
 #include <new>
 #include <vector>
 
+#include "Filters/Common/FilterMessageBox.h"
+#include "Filters/Common/StreamFilterIds.h"
+#include "Filters/Common/StreamFilterInterfaces.h"
+#include "Filters/Common/StreamFilterSetup.h"
 #include "Filters/Maltrov/SignedVideo.h"
-#include "Filters/Ostrelle/Interim/StreamFilterDefs.h"
 #include "Platform/DirectShow/KsInterfaces.h"
 #include "Platform/DirectShow/WindowsMediaInterfaces.h"
 #include "Platform/Formats/FormatGuids.h"

@@ -6,8 +6,11 @@
 #include <atomic>
 #include <memory>
 
+#include "Filters/Common/FilterMessageBox.h"
+#include "Filters/Common/StreamFilterIds.h"
+#include "Filters/Common/StreamFilterInterfaces.h"
+#include "Filters/Common/StreamFilterSetup.h"
 #include "Filters/Nasprel/CNetStreamInputPin.h"
-#include "Filters/Ostrelle/Interim/StreamFilterDefs.h"
 #include "Platform/DirectShow/CBaseFilter.h"
 #include "Platform/DirectShow/CPosPassThru.h"
 #include "Platform/DirectShow/PropertyPageInterfaces.h"

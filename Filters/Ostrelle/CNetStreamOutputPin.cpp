@@ -6,9 +6,12 @@
 #include <new>
 #include <vector>
 
+#include "Filters/Common/FilterMessageBox.h"
 #include "Filters/Common/NetProtocol.h"
+#include "Filters/Common/StreamFilterIds.h"
+#include "Filters/Common/StreamFilterInterfaces.h"
+#include "Filters/Common/StreamFilterSetup.h"
 #include "Filters/Ostrelle/CNetStreamSourceFilter.h"
-#include "Filters/Ostrelle/Interim/StreamFilterDefs.h"
 #include "Filters/Ostrelle/NetSourceFormat.h"
 #include "Filters/Ostrelle/OstrelleTexts.h"
 #include "Include/MediaSubtypes.h"

@@ -2,7 +2,10 @@
 
 #include <new>
 
-#include "Filters/Ostrelle/Interim/StreamFilterDefs.h"
+#include "Filters/Common/FilterMessageBox.h"
+#include "Filters/Common/StreamFilterIds.h"
+#include "Filters/Common/StreamFilterInterfaces.h"
+#include "Filters/Common/StreamFilterSetup.h"
 #include "Filters/Ostrelle/NetHostName.h"
 #include "Platform/Com/OleString.h"
 #include "Platform/DirectShow/MediaType.h"

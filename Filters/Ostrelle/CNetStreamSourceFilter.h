@@ -4,8 +4,11 @@
 #include <atomic>
 #include <string>
 
+#include "Filters/Common/FilterMessageBox.h"
+#include "Filters/Common/StreamFilterIds.h"
+#include "Filters/Common/StreamFilterInterfaces.h"
+#include "Filters/Common/StreamFilterSetup.h"
 #include "Filters/Ostrelle/CNetStreamOutputPin.h"
-#include "Filters/Ostrelle/Interim/StreamFilterDefs.h"
 #include "Platform/DirectShow/CSource.h"
 #include "Platform/DirectShow/FileInterfaces.h"
 

@@ -1,6 +1,9 @@
 // The plug-in's class table and registration.
+#include "Filters/Common/FilterMessageBox.h"
+#include "Filters/Common/StreamFilterIds.h"
+#include "Filters/Common/StreamFilterInterfaces.h"
+#include "Filters/Common/StreamFilterSetup.h"
 #include "Filters/Ostrelle/CNetStreamSourceFilter.h"
-#include "Filters/Ostrelle/Interim/StreamFilterDefs.h"
 #include "Platform/DirectShow/DllEntry.h"
 
 CFactoryTemplate g_Templates[] = {{u"NRW Net Stream Source", &CLSID_NetStreamSource,

@@ -8,6 +8,7 @@
 #include "Filters/Nasprel/tests/NetPortLock.h"
 #include "Filters/Nasprel/tests/NetTestGraph.h"
 #include "Filters/Nasprel/tests/NetTestSamples.h"
+#include "Platform/DirectShow/PropertyPageInterfaces.h"
 #include "Platform/Net/Socket.h"
 
 namespace {
@@ -138,6 +139,57 @@ TEST_F(NetSender, EverySampleIsCountedAndOnlyThoseWhoseWordCountsFitAreSent) {
   EXPECT_EQ(frames[0], samples[0]);
   EXPECT_EQ(frames[1], samples[2]);
   EXPECT_EQ(graph.Counted(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace net_testing;
+
+TEST_F(NetSender, SettingsPageShowsAndAppliesTheOptionBytes) {
+  SenderGraph graph(480, {});
+  ISpecifyPropertyPages* pages = Query<ISpecifyPropertyPages>(graph.sender, IID_ISpecifyPropertyPages);
+  CAUUID ids{};
+  ASSERT_EQ(pages->GetPages(&ids), S_OK);
+  ASSERT_EQ(ids.cElems, 1u);
+  EXPECT_EQ(ids.pElems[0], CLSID_NetSettingsPage);
+  CoTaskMemFree(ids.pElems);
+  pages->Release();
+
+  IPropertyPage* page = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_NetSettingsPage, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
+                             reinterpret_cast<void**>(&page)),
+            S_OK);
+  IUnknown* object = graph.sender;
+  ASSERT_EQ(page->SetObjects(1, &object), S_OK);
+  ASSERT_EQ(page->Activate(nullptr, nullptr, TRUE), S_OK);
+  EXPECT_EQ(page->IsPageDirty(), S_FALSE);
+  PROPPAGEINFO info{};
+  ASSERT_EQ(page->GetPageInfo(&info), S_OK);
+  EXPECT_EQ(std::u16string(info.pszTitle), u"Bin File Settings");
+  CoTaskMemFree(info.pszTitle);
+  ASSERT_EQ(page->Apply(), S_OK);  // add 1 and strip 0 as they were
+
+  INetStreamSettings* settings = Query<INetStreamSettings>(graph.sender, IID_INetStreamSettings);
+  BYTE add = 0, strip = 1, locked = 1;
+  settings->GetAddSampleHeader(&add);
+  settings->GetStripHeader(&strip);
+  settings->GetStripLocked(&locked);
+  EXPECT_EQ(add, 1);
+  EXPECT_EQ(strip, 0);
+  EXPECT_EQ(locked, 0);
+  // The option bytes are stored as they come.
+  settings->SetStripHeader(7);
+  settings->GetStripHeader(&strip);
+  EXPECT_EQ(strip, 7);
+  int packetSize = 0;
+  settings->SetPacketSize(16334);
+  settings->GetPacketSize(&packetSize);
+  EXPECT_EQ(packetSize, 16334);
+  settings->Release();
+  page->SetObjects(0, nullptr);
+  page->Release();
 }
 
 }  // namespace

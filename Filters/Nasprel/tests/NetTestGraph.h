@@ -8,8 +8,11 @@
 #include <string>
 
 #include "Filters/Common/BigEndian.h"
+#include "Filters/Common/FilterMessageBox.h"
+#include "Filters/Common/StreamFilterIds.h"
+#include "Filters/Common/StreamFilterInterfaces.h"
+#include "Filters/Common/StreamFilterSetup.h"
 #include "Filters/Nasprel/tests/NetTestFilters.h"
-#include "Filters/Ostrelle/Interim/StreamFilterDefs.h"
 #include "Platform/Com/ComApi.h"
 #include "Platform/DirectShow/CFilterGraph.h"
 #include "Platform/DirectShow/DirectShow.h"
