@@ -1,0 +1,190 @@
+// The transfer engine on the simulated board, through the class driver with a test plug-in whose capture pin
+// turns frames into transfer requests: field headers kept or dropped, field marks, time stamps, the two-chip
+// sample, a stalled DMA and a chip that does not boot.
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "Driver/BoardDevice.h"
+#include "Driver/ModeWord.h"
+#include "Driver/tests/FirmwareImages.h"
+#include "Driver/tests/SimulatedBoard.h"
+#include "Driver/tests/TransferTestDriver.h"
+#include "Include/DataRanges.h"
+#include "Platform/Board/BoardRegistry.h"
+#include "Platform/Board/EvaluationBoard.h"
+#include "Platform/Board/Machine.h"
+#include "Platform/Streaming/DeviceControl.h"
+#include "Platform/Testing/TestEnvironment.h"
+
+namespace tressil {
+namespace {
+
+using board::BoardConfig;
+using board::BoardVariant;
+
+constexpr ULONG kFrameBytes = 0x1FFFF0;
+
+KS_DATAFORMAT_VIDEOINFOHEADER2 NtscFieldFormat() {
+  const KS_DATARANGE_VIDEO2 range = MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed);
+  KS_DATAFORMAT_VIDEOINFOHEADER2 format{};
+  format.DataFormat = range.DataRange;
+  format.DataFormat.FormatSize = sizeof(format);
+  format.VideoInfoHeader2 = range.VideoInfoHeader;
+  return format;
+}
+
+ULONG Be32(const std::vector<UCHAR>& bytes, size_t at) {
+  return static_cast<ULONG>(bytes[at]) << 24 | static_cast<ULONG>(bytes[at + 1]) << 16 |
+         static_cast<ULONG>(bytes[at + 2]) << 8 | bytes[at + 3];
+}
+
+class Transfer : public ::testing::Test {
+ protected:
+  void Boot(const BoardConfig& config, ULONG function, bool keepHeader) {
+    setenv("ZTC_TEST_FUNCTION", std::to_string(function).c_str(), 1);
+    setenv("ZTC_TEST_KEEP_HEADER", keepHeader ? "1" : "0", 1);
+    testing::WriteFirmwareFile("encType2.kel", testing::RawEncoderImage());
+    testing::WriteFirmwareFile("decType2.kel", testing::RawDecoderImage());
+    ztc::ks::BootConfiguration configuration;
+    configuration.driverImage = ztc::testing::BinaryDir() / "libtressil_transfer_test_driver.so";
+    configuration.serviceName = "TRESSIL";
+    configuration.devices = [config] {
+      return std::vector<std::shared_ptr<hw::IPciDevice>>{
+          std::make_shared<board::EvaluationBoard>(config, board::DefaultChipFactory())};
+    };
+    ztc::ks::SetBootConfiguration(configuration);
+    ASSERT_EQ(ztc::ks::EnumerateFilters().size(), 3u);
+    ASSERT_EQ(ztc::ks::BootStatus(), STATUS_SUCCESS);
+    void* module = dlopen(configuration.driverImage.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(module, nullptr);
+    auto reportOf =
+        reinterpret_cast<testing::tTransferTestReport* (*)()>(dlsym(module, "TransferTestReport"));
+    ASSERT_NE(reportOf, nullptr);
+    report_ = reportOf();
+    dlclose(module);
+    ASSERT_NE(report_->device, nullptr);
+    ASSERT_EQ(ztc::ks::OpenFilter(0, 0, &filter_), STATUS_SUCCESS);
+    const KS_DATAFORMAT_VIDEOINFOHEADER2 format = NtscFieldFormat();
+    ASSERT_EQ(ztc::ks::CreatePin(filter_, 0, &format.DataFormat, &pin_), STATUS_SUCCESS);
+  }
+  void TearDown() override {
+    if (pin_ != 0) ztc::ks::CloseHandle(pin_);
+    if (filter_ != 0) ztc::ks::CloseHandle(filter_);
+    ztc::ks::ShutdownDevices();
+  }
+  NTSTATUS Collect(std::vector<UCHAR>& data, ztc::ks::FrameInfo& info, ULONG timeoutMs = 3000) {
+    data.assign(kFrameBytes, 0);
+    const NTSTATUS status = ztc::ks::CollectFrame(pin_, data.data(), kFrameBytes, &info, timeoutMs);
+    data.resize(status == STATUS_SUCCESS ? info.dataUsed : 0);
+    return status;
+  }
+  board::EvaluationBoard& Board() { return *board::LiveBoard(0); }
+
+  testing::tTransferTestReport* report_ = nullptr;
+  ztc::ks::KsHandle filter_ = 0;
+  ztc::ks::KsHandle pin_ = 0;
+};
+
+struct tCaptureCase {
+  int chip;  // the chip the capture claims: chip 1 once chip 0 is taken
+  bool keepHeader;
+};
+
+class CaptureOnEachChip : public Transfer, public ::testing::WithParamInterface<tCaptureCase> {};
+
+TEST_P(CaptureOnEachChip, FieldsArriveMarkedAndTimeStampedWithTheHeaderAsTheFlagSays) {
+  const tCaptureCase c = GetParam();
+  Boot(BoardConfig::ForVariant(BoardVariant::TwoChipSd), kFunctionCaptureNtsc, c.keepHeader);
+  if (c.chip == 1) ASSERT_GE(report_->device->ClaimFunction(kFunctionCaptureNtsc), 0);
+  ASSERT_EQ(ztc::ks::SetPinState(pin_, KSSTATE_RUN), STATUS_SUCCESS);
+  EXPECT_TRUE(report_->device->BootProgrammingSucceeded(c.chip));
+  for (ULONG q = 0; q < TransferEngine::kQueueCount; ++q) {
+    EXPECT_EQ(report_->device->Engine().WorkerPriority(q), TransferEngine::kWorkerPriority);
+  }
+  LONGLONG previous = -1;
+  for (int n = 0; n < 4; ++n) {
+    std::vector<UCHAR> data;
+    ztc::ks::FrameInfo info;
+    ASSERT_EQ(Collect(data, info), STATUS_SUCCESS);
+    ASSERT_GT(data.size(), 16u);
+    EXPECT_TRUE(info.typeSpecificFlags == 1 || info.typeSpecificFlags == 2);
+    EXPECT_EQ(info.optionsFlags & 0x111u, 0x111u);
+    EXPECT_EQ(info.duration, testing::kTestFrameTime);
+    EXPECT_EQ(info.presentationTime % testing::kTestFrameTime, 0);
+    EXPECT_GT(info.presentationTime, previous);
+    previous = info.presentationTime;
+    if (c.keepHeader) {
+      // The NRW Header leads: FF FF FF F0/F1, and its payload count is the rest of the sample.
+      EXPECT_EQ(Be32(data, 0), info.typeSpecificFlags == 1 ? 0xFFFFFFF0u : 0xFFFFFFF1u);
+      EXPECT_EQ(16 + 4ull * Be32(data, 12), data.size());
+    } else {
+      // The code-stream starts at once (SOC marker).
+      EXPECT_EQ(data[0], 0xFF);
+      EXPECT_EQ(data[1], 0x4F);
+    }
+  }
+  EXPECT_EQ(ztc::ks::SetPinState(pin_, KSSTATE_PAUSE), STATUS_SUCCESS);
+  EXPECT_EQ(report_->drainStatus, STATUS_SUCCESS);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chips, CaptureOnEachChip,
+                         ::testing::Values(tCaptureCase{0, true}, tCaptureCase{0, false},
+                                           tCaptureCase{1, true}, tCaptureCase{1, false}));
+
+TEST_F(Transfer, TwoChipCaptureDeliversChromaThenLumaInOneSample) {
+  Boot(BoardConfig::ForVariant(BoardVariant::HdModule), kFunctionCapture1080, false);
+  ASSERT_EQ(ztc::ks::SetPinState(pin_, KSSTATE_RUN), STATUS_SUCCESS);
+  std::vector<UCHAR> data;
+  ztc::ks::FrameInfo info;
+  // The first pictures may be coded before the chips took their records; look at the third.
+  for (int n = 0; n < 3; ++n) ASSERT_EQ(Collect(data, info), STATUS_SUCCESS);
+  ASSERT_GT(data.size(), 32u);
+  // Both headers stay whatever the flag says: chip 0's chroma segment, then chip 1's luma segment.
+  EXPECT_TRUE(Be32(data, 0) == 0xFFFFFFF0u || Be32(data, 0) == 0xFFFFFFF1u);
+  const size_t second = 16 + 4ull * Be32(data, 12);
+  ASSERT_LT(second + 16, data.size());
+  EXPECT_TRUE(Be32(data, second) == 0xFFFFFFF0u || Be32(data, second) == 0xFFFFFFF1u);
+  EXPECT_EQ(second + 16 + 4ull * Be32(data, second + 12), data.size());
+  EXPECT_EQ(data[9], VIDEOMODE_1080I_CHROMA);
+  EXPECT_EQ(data[second + 9], VIDEOMODE_1080I_LUMA);
+  EXPECT_EQ(info.typeSpecificFlags, Be32(data, second) == 0xFFFFFFF0u ? 1u : 2u);  // chip 1's header decides
+  EXPECT_EQ(info.duration, testing::kTestFrameTime);
+}
+
+TEST_F(Transfer, AStalledTransferTimesOutIsAbortedAndTheNextRequestSucceeds) {
+  Boot(BoardConfig::ForVariant(BoardVariant::TwoChipSd), kFunctionCaptureNtsc, true);
+  Board().SetDmaStall(0, true);
+  Board().SetDmaStall(1, true);
+  ASSERT_EQ(ztc::ks::SetPinState(pin_, KSSTATE_RUN), STATUS_SUCCESS);
+  std::vector<UCHAR> data;
+  ztc::ks::FrameInfo info;
+  ASSERT_EQ(Collect(data, info), STATUS_SUCCESS);
+  // The failed sample: no data, no duration, still time-stamped.
+  EXPECT_EQ(info.dataUsed, 0u);
+  EXPECT_EQ(info.duration, 0);
+  EXPECT_EQ(info.presentationTime, 0);
+  // The aborted channel was released and serves the next request.
+  Board().SetDmaStall(0, false);
+  Board().SetDmaStall(1, false);
+  bool delivered = false;
+  for (int n = 0; n < 8 && !delivered; ++n) {
+    ASSERT_EQ(Collect(data, info), STATUS_SUCCESS);
+    delivered = info.dataUsed > 16;
+  }
+  EXPECT_TRUE(delivered);
+}
+
+TEST_F(Transfer, AChipThatDoesNotBootFailsThePinsStateChange) {
+  BoardConfig config = BoardConfig::ForVariant(BoardVariant::TwoChipSd);
+  config.chips[0].faults.noBoot = true;
+  Boot(config, kFunctionCaptureNtsc, true);
+  EXPECT_NE(ztc::ks::SetPinState(pin_, KSSTATE_PAUSE), STATUS_SUCCESS);
+  EXPECT_EQ(report_->lastStateStatus, STATUS_UNSUCCESSFUL);
+}
+
+}  // namespace
+}  // namespace tressil

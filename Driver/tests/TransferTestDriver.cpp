@@ -1,0 +1,137 @@
+// A driver plug-in for the transfer tests: the real descriptors and board device, with a capture filter and
+// pin that do what a capture pin does with the board: claim and configure at stop to pause, open the queue
+// at pause to run, turn every frame into a transfer request, close and drain at run to pause, stop and
+// release at pause to stop. The function and the keep-header flag come from the environment
+// (ZTC_TEST_FUNCTION, ZTC_TEST_KEEP_HEADER); the status of the last state change is kept for the tests.
+
+#include <cstdlib>
+#include <cstring>
+
+#include "Driver/BoardDevice.h"
+#include "Driver/BoardDriver.h"
+#include "Driver/DriverDispatch.h"
+#include "Driver/FilterBase.h"
+#include "Driver/KsObjectDispatch.h"
+#include "Driver/ModeWord.h"
+#include "Driver/PinBase.h"
+#include "Driver/StreamPointerHolder.h"
+#include "Driver/tests/TransferTestDriver.h"
+
+namespace {
+
+using tressil::BoardDevice;
+
+tressil::testing::tTransferTestReport report;
+
+ULONG EnvironmentValue(const char* name, ULONG fallback) {
+  const char* text = std::getenv(name);
+  return text == nullptr ? fallback : static_cast<ULONG>(std::strtoul(text, nullptr, 0));
+}
+
+class TestFilter : public tressil::FilterBase, public tressil::ChipParameterOwner {
+ public:
+  NTSTATUS Initialize(PIRP) {
+    parms_.keepHeader = static_cast<BYTE>(EnvironmentValue("ZTC_TEST_KEEP_HEADER", 0));
+    // The two-chip captures code chroma on chip 0 and luma on chip 1.
+    const bool hd = EnvironmentValue("ZTC_TEST_FUNCTION", 4) == tressil::kFunctionCapture1080;
+    parms_.encoder[0] = DefaultEncoderParms(hd ? VIDEOMODE_1080I_CHROMA : VIDEOMODE_NTSC);
+    parms_.encoder[1] = DefaultEncoderParms(hd ? VIDEOMODE_1080I_LUMA : VIDEOMODE_NTSC);
+    return STATUS_SUCCESS;
+  }
+  NTSTATUS Close(PIRP) { return STATUS_SUCCESS; }
+  tCaptureBoardParms* CaptureParameters() override { return &parms_; }
+
+ private:
+  tCaptureBoardParms parms_{};
+};
+
+class TestPin : public tressil::PinBase {
+ public:
+  NTSTATUS Initialize(PIRP) { return STATUS_SUCCESS; }
+  NTSTATUS Close(PIRP) { return STATUS_SUCCESS; }
+};
+
+BoardDevice* DeviceOf(PKSPIN pin) {
+  return BoardDevice::FromKsDevice(KsPinGetDevice(pin));
+}
+
+NTSTATUS TestPinProcess(PKSPIN pin) {
+  auto* object = static_cast<TestPin*>(pin->Context);
+  BoardDevice* device = DeviceOf(pin);
+  for (;;) {
+    tressil::StreamPointerHolder leading;
+    leading.FromLeadingEdge(pin);
+    if (leading.Empty()) return STATUS_SUCCESS;
+    tressil::StreamPointerHolder clone;
+    clone.Clone(leading.Get());
+    if (clone.Empty()) {
+      KsStreamPointerUnlock(leading.Get(), FALSE);
+      return STATUS_SUCCESS;
+    }
+    auto* request = static_cast<tressil::tTransferRequest*>(clone.Get()->Context);
+    request->Data = clone.Get()->StreamHeader->Data;
+    request->ModeWord = object->modeWord;
+    request->KeepHeader = EnvironmentValue("ZTC_TEST_KEEP_HEADER", 0);
+    request->Direction = tressil::kDirectionBoardToHost;
+    request->FrameTime = tressil::testing::kTestFrameTime;
+    KsStreamPointerAdvanceOffsetsAndUnlock(leading.Get(), 0, 0, TRUE);
+    if (!device->SubmitRequest(pin)) {
+      ++report.refused;
+      clone.Delete();
+    } else {
+      clone.Reset();
+    }
+  }
+}
+
+NTSTATUS TestPinSetState(PKSPIN pin, KSSTATE to, KSSTATE from) {
+  auto* object = static_cast<TestPin*>(pin->Context);
+  BoardDevice* device = DeviceOf(pin);
+  auto* filter = static_cast<TestFilter*>(KsPinGetParentFilter(pin)->Context);
+  NTSTATUS status = STATUS_SUCCESS;
+  if (from == KSSTATE_STOP && to == KSSTATE_ACQUIRE) {
+    const LONG word = device->ClaimFunction(EnvironmentValue("ZTC_TEST_FUNCTION", 4));
+    if (word < 0)
+      status = STATUS_DEVICE_BUSY;
+    else
+      object->modeWord = static_cast<ULONG>(word);
+  } else if (from == KSSTATE_ACQUIRE && to == KSSTATE_PAUSE) {
+    status = device->ConfigureChips(object->modeWord, filter);
+  } else if (from == KSSTATE_PAUSE && to == KSSTATE_RUN) {
+    device->EnableInterruptsOfChips(object->modeWord);
+    device->EnableQueue(object->modeWord);
+  } else if (from == KSSTATE_RUN && to == KSSTATE_PAUSE) {
+    device->DisableQueue(object->modeWord);
+    report.drainStatus = device->DrainClones(pin);
+  } else if (to == KSSTATE_STOP || (from == KSSTATE_PAUSE && to == KSSTATE_ACQUIRE)) {
+    device->StopChips(object->modeWord);
+    if (to == KSSTATE_STOP) device->ReleaseFunction(object->modeWord);
+  }
+  report.lastStateStatus = status;
+  return status;
+}
+
+}  // namespace
+
+extern "C" tressil::testing::tTransferTestReport* TransferTestReport() {
+  return &report;
+}
+
+extern "C" BoardDevice* TransferTestDevice(ULONG) {
+  return report.device;
+}
+
+extern "C" NTSTATUS DriverEntry(PDRIVER_OBJECT driverObject, PUNICODE_STRING registryPath) {
+  tressil::tDriverDispatch dispatch = tressil::DriverDispatchTable();
+  dispatch.device.PostStart = [](PKSDEVICE device) {
+    report.device = BoardDevice::FromKsDevice(device);
+    return STATUS_SUCCESS;
+  };
+  dispatch.captureFilter.Create = &tressil::FilterCreate<TestFilter>;
+  dispatch.captureFilter.Close = &tressil::FilterClose<TestFilter>;
+  dispatch.capturePin.Create = &tressil::PinCreate<TestPin>;
+  dispatch.capturePin.Close = &tressil::PinClose<TestPin>;
+  dispatch.capturePin.Process = &TestPinProcess;
+  dispatch.capturePin.SetDeviceState = &TestPinSetState;
+  return tressil::BoardDriver::Enter(driverObject, registryPath, dispatch);
+}
