@@ -4,6 +4,7 @@
 #include <cstring>
 #include <thread>
 
+#include "Include/BoardProperties.h"
 #include "Platform/Files/Clock.h"
 
 namespace filters_testing {
@@ -12,6 +13,40 @@ namespace {
 constexpr CLSID kSinkClass = {0x5A5F0001, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
 constexpr CLSID kSourceClass = {0x5A5F0002, 0, 0, {0, 0, 0, 0, 0, 0, 0, 2}};
 }  // namespace
+
+HRESULT RawFormatProperties::Set(REFGUID set, DWORD id, LPVOID, DWORD instanceLength, LPVOID data,
+                                 DWORD length) {
+  if (set != KSPROPSETID_CodecBoard || id != KSPROPERTY_BOARD_RAWFRAMEFORMAT ||
+      length < sizeof(tRawFrameFormat))
+    return E_NOTIMPL;
+  tRawFrameFormat value;
+  std::memcpy(&value, data, sizeof value);
+  sets.push_back(value);
+  instanceLengthOfLastSet = static_cast<int>(instanceLength);
+  return S_OK;
+}
+
+HRESULT RawFormatProperties::Get(REFGUID set, DWORD id, LPVOID, DWORD, LPVOID data, DWORD length,
+                                 DWORD* returned) {
+  if (set != KSPROPSETID_CodecBoard || id != KSPROPERTY_BOARD_RAWFRAMEFORMAT ||
+      length < sizeof(tRawFrameFormat))
+    return E_NOTIMPL;
+  std::memcpy(data, &format, sizeof format);
+  if (returned) *returned = sizeof format;
+  return S_OK;
+}
+
+HRESULT RecordingSink::NonDelegatingQueryInterface(REFIID iid, void** object) {
+  if (serveProperties && iid == IID_IKsPropertySet)
+    return GetInterface(static_cast<IKsPropertySet*>(&properties), object);
+  return CBaseFilter::NonDelegatingQueryInterface(iid, object);
+}
+
+HRESULT ScriptedSource::NonDelegatingQueryInterface(REFIID iid, void** object) {
+  if (serveProperties && iid == IID_IKsPropertySet)
+    return GetInterface(static_cast<IKsPropertySet*>(&properties), object);
+  return CSource::NonDelegatingQueryInterface(iid, object);
+}
 
 RecordingSink::RecordingSink(const GUID& subtype)
     : CBaseFilter("Recording sink", nullptr, &m_filterLock, kSinkClass), m_subtype(subtype) {

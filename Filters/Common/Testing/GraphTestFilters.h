@@ -8,10 +8,34 @@
 #include <mutex>
 #include <vector>
 
+#include "Include/BoardRecords.h"
 #include "Platform/DirectShow/CRenderedInputPin.h"
 #include "Platform/DirectShow/CSource.h"
+#include "Platform/DirectShow/KsInterfaces.h"
 
 namespace filters_testing {
+
+// Stands in for a board filter's property set: answers Get of the codec set's raw frame format with
+// `format` and records every Set. Its IUnknown is the filter's.
+class RawFormatProperties : public IKsPropertySet {
+ public:
+  explicit RawFormatProperties(IUnknown* owner) : m_owner(owner) {}
+  HRESULT QueryInterface(REFIID iid, void** object) override { return m_owner->QueryInterface(iid, object); }
+  ULONG AddRef() override { return m_owner->AddRef(); }
+  ULONG Release() override { return m_owner->Release(); }
+  HRESULT Set(REFGUID set, DWORD id, LPVOID instance, DWORD instanceLength, LPVOID data,
+              DWORD length) override;
+  HRESULT Get(REFGUID set, DWORD id, LPVOID instance, DWORD instanceLength, LPVOID data, DWORD length,
+              DWORD* returned) override;
+  HRESULT QuerySupported(REFGUID, DWORD, DWORD*) override { return E_NOTIMPL; }
+
+  tRawFrameFormat format{};
+  std::vector<tRawFrameFormat> sets;  // the raw frame formats set, in order
+  int instanceLengthOfLastSet = -1;
+
+ private:
+  IUnknown* m_owner;
+};
 
 struct ReceivedSample {
   std::vector<BYTE> data;
@@ -27,6 +51,10 @@ class RecordingSink : public CBaseFilter {
   // Accepts every type of this major type (GUID_NULL: any) and subtype (GUID_NULL: any).
   static RecordingSink* Make(const GUID& subtype = GUID_NULL);  // one reference
   ~RecordingSink() override;
+  // Serves IKsPropertySet through `properties` once set (as a board filter would).
+  HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override;
+  RawFormatProperties properties{GetOwner()};
+  bool serveProperties = false;
   int GetPinCount() override { return 1; }
   CBasePin* GetPin(int n) override;
   IPin* InputPin();
@@ -62,6 +90,9 @@ class ScriptedSource : public CSource {
                               bool repeat = false);  // one reference
   IPin* OutputPin();
   int Delivered() const { return m_delivered; }
+  HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override;
+  RawFormatProperties properties{GetOwner()};
+  bool serveProperties = false;
   bool WaitForDelivered(int count, int timeoutMs = 20000);
 
  private:

@@ -57,9 +57,10 @@ class CorrasinTest : public ::testing::Test {
   }
   HRESULT Load(const std::string& path) { return file->Load(com::ToOleString(path).c_str(), nullptr); }
   // Loads, connects to a recording sink and runs until `count` samples arrived; then stops.
-  std::vector<ReceivedSample> Play(const std::string& path, std::size_t count) {
+  std::vector<ReceivedSample> Play(const std::string& path, std::size_t count, bool boardSink = false) {
     EXPECT_EQ(Load(path), S_OK);
     sink = RecordingSink::Make();
+    sink->serveProperties = boardSink;
     EXPECT_EQ(graph.Add(source, u"Source"), S_OK);
     EXPECT_EQ(graph.Add(sink, u"Sink"), S_OK);
     EXPECT_EQ(graph.Connect(source, sink), S_OK);
@@ -186,9 +187,16 @@ TEST_F(CorrasinTest, PlaysARawFileAsRawFramesWithTrailers) {
   const auto frame = corrasin_testing::Pattern(64 * 2, 3);
   const auto raw =
       StreamFileBuilder::Raw().RawRecord(frame, 8, 8, 0x0014).RawRecord(frame, 8, 8, 0x0014).Build();
-  const auto received = Play(WriteFile("raw.bin", raw), 3);
+  const auto received = Play(WriteFile("raw.bin", raw), 3, true);
   ASSERT_GE(received.size(), 3u);
   EXPECT_EQ(*sink->ConnectedType().Subtype(), MEDIASUBTYPE_RawFrames);
+  // The connection handed the scanned raw frame format to the (board) filter downstream.
+  ASSERT_EQ(sink->properties.sets.size(), 1u);
+  EXPECT_EQ(sink->properties.sets[0].width, 8);
+  EXPECT_EQ(sink->properties.sets[0].height, 8);
+  EXPECT_EQ(sink->properties.sets[0].packing, 0x0014);
+  EXPECT_EQ(sink->properties.sets[0].fourth, 0x30);
+  EXPECT_EQ(sink->properties.instanceLengthOfLastSet, 0);
   for (const auto& s : received) {
     ASSERT_EQ(s.data.size(), frame.size() + 6);
     EXPECT_TRUE(std::equal(frame.begin(), frame.end(), s.data.begin()));

@@ -90,10 +90,15 @@ class VessenorTest : public ::testing::Test {
     ztc::files::SetFreeDiskSpaceForTesting(-1);
   }
   // Builds source -> writer; the writer records into `path`.
-  void Build(const CMediaType& type, std::vector<std::vector<BYTE>> samples, bool repeat = false) {
+  void Build(const CMediaType& type, std::vector<std::vector<BYTE>> samples, bool repeat = false,
+             const tRawFrameFormat* boardFormat = nullptr) {
     ASSERT_EQ(sink->SetFileName(com::ToOleString(path.string()).c_str(), nullptr), S_OK);
     graph = new TestGraph;
     source = ScriptedSource::Make(type, std::move(samples), repeat);
+    if (boardFormat) {
+      source->serveProperties = true;
+      source->properties.format = *boardFormat;
+    }
     ASSERT_EQ(graph->Add(source, u"Source"), S_OK);
     ASSERT_EQ(graph->Add(writer, u"Writer"), S_OK);
     ASSERT_EQ(graph->Connect(source, writer), S_OK);
@@ -169,6 +174,26 @@ TEST_F(VessenorTest, EmptyStartUpSamplesAndBareCodeStreamsStillMakeAPlayableFile
   EXPECT_EQ(std::vector<BYTE>(file.begin(), file.begin() + 8),
             (std::vector<BYTE>{'D', 'U', 'M', 'P', 0, 0, 0, 8}));
   EXPECT_EQ(Records(file, 8), (std::vector<std::vector<BYTE>>{a, b}));
+}
+
+TEST_F(VessenorTest, RawFramesFromABoardFilterGetItsRawFrameFormatInTheHeader) {
+  const tRawFrameFormat board = {1280, 720, 0x0115, 0x30};
+  const std::vector<BYTE> frame(64, 0x10);
+  CMediaType raw(&MEDIATYPE_Video);
+  raw.SetSubtype(&MEDIASUBTYPE_RawFrames);
+  Build(raw, {frame}, false, &board);
+  Record(1);
+  const auto file = ReadAll(path);
+  const std::vector<BYTE> header = {'D',  'U',  'M',  'P',  0xFF, 0,    0,    4,
+                                    0x05, 0x00, 0x02, 0xD0, 0x01, 0x15, 0x00, 0x30};
+  ASSERT_GE(file.size(), 16u);
+  EXPECT_EQ(std::vector<BYTE>(file.begin(), file.begin() + 16), header);
+  EXPECT_EQ(Records(file, 16), std::vector<std::vector<BYTE>>{frame});
+
+  // Seeking is passed upstream through the input pin.
+  IMediaSeeking* seeking = nullptr;
+  ASSERT_EQ(writer->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking)), S_OK);
+  seeking->Release();
 }
 
 TEST_F(VessenorTest, StripAndBareOptionsShapeTheRecords) {
