@@ -15,6 +15,7 @@
 #include "Filters/Corrasin/tests/StreamFileBuilder.h"
 #include "Include/MediaSubtypes.h"
 #include "Platform/Com/OleString.h"
+#include "Platform/DirectShow/MediaType.h"
 #include "Platform/Formats/VideoFormats.h"
 #include "Platform/Ui/MessageBoxScript.h"
 #include "Platform/Ui/Testing/UiTestApplication.h"
@@ -209,6 +210,47 @@ TEST_F(CorrasinTest, PlaysARawFileAsRawFramesWithTrailers) {
   tRawFrameFormat format{};
   info->GetFrameFormat(&format);
   EXPECT_EQ(format.width, 8);
+  EXPECT_EQ(format.fourth, 0x30);
+  info->Release();
+  pin->Release();
+}
+
+TEST_F(CorrasinTest, CustomSizeCodeStreamsTakeTheirSizeFromTheSizMarkerAndConnectAsCompressed) {
+  const auto codeStream = EncodeCodeStream(64, 48, 3, 5);
+  for (bool withHeader : {true, false}) {
+    SCOPED_TRACE(withHeader ? "behind an NRW Header"
+                            : "bare, as the writer records header-less code-streams");
+    const auto sample = withHeader ? WithHeader(codeStream, 0, 4) : codeStream;
+    const auto path = WriteFile(withHeader ? "custom.bin" : "bare.bin",
+                                StreamFileBuilder::Compressed(4).Record(sample).Record(sample).Build());
+    ASSERT_EQ(Load(path), S_OK);
+    AM_MEDIA_TYPE type{};
+    LPOLESTR name = nullptr;
+    ASSERT_EQ(file->GetCurFile(&name, &type), S_OK);
+    EXPECT_EQ(com::ToUtf8(name), path);
+    CoTaskMemFree(name);
+    EXPECT_EQ(type.subtype, MEDIASUBTYPE_J2kCompressed);
+    ASSERT_GE(type.cbFormat, sizeof(VIDEOINFOHEADER2));
+    VIDEOINFOHEADER2 header;
+    std::memcpy(&header, type.pbFormat, sizeof header);
+    EXPECT_EQ(header.bmiHeader.biWidth, 64);
+    EXPECT_EQ(header.bmiHeader.biHeight, 48);
+    EXPECT_EQ(header.bmiHeader.biPlanes, 3);
+    FreeMediaType(type);
+  }
+  // The custom-size compressed file connects with its own (compressed) type and plays.
+  const auto received =
+      Play(WriteFile("custom2.bin", StreamFileBuilder::Compressed(4).Record(codeStream).Build()), 2);
+  ASSERT_GE(received.size(), 2u);
+  EXPECT_EQ(received[0].data, codeStream);
+  EXPECT_EQ(*sink->ConnectedType().Subtype(), MEDIASUBTYPE_J2kCompressed);
+  IPin* pin = FirstPin(source);
+  IRawFrameInfo* info = nullptr;
+  ASSERT_EQ(pin->QueryInterface(IID_IRawFrameInfo, reinterpret_cast<void**>(&info)), S_OK);
+  tRawFrameFormat format{};
+  info->GetFrameFormat(&format);
+  EXPECT_EQ(format.width, 64);
+  EXPECT_EQ(format.packing, 0x0015);  // three 8-bit components
   EXPECT_EQ(format.fourth, 0x30);
   info->Release();
   pin->Release();
