@@ -1,12 +1,22 @@
 // The dialog entry points: each switches to the library's module state, shows its dialog modally without a
 // parent and hands results back only on OK.
 
+#include <cstring>
+
+#include "Libraries/Zentrox/EncoderParmsDlg.h"
 #include "Libraries/Zentrox/ExplorerDlg.h"
 #include "Libraries/Zentrox/I2CTerminal.h"
 #include "Libraries/Zentrox/ItemEditorDlg.h"
 #include "Libraries/Zentrox/RateCtrlDlg.h"
 #include "Libraries/Zentrox/Zentrox.h"
 #include "Libraries/Zentrox/ZentroxApp.h"
+
+void GetEncoderParameters(tZtcKelEncoderType2Parms* parms) {
+  if (!parms) return;
+  zentrox::ModuleStateScope state(zentrox::LibraryModuleState());
+  CEncoderParmsDlg dialog(*parms);
+  if (dialog.DoModal() == IDOK) std::memcpy(parms, &dialog.m_parms, sizeof *parms);
+}
 
 DWORD EditItem(DWORD value) {
   zentrox::ModuleStateScope state(zentrox::LibraryModuleState());
