@@ -5,7 +5,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "Driver/BoardDevice.h"
@@ -15,6 +17,7 @@
 #include "Driver/tests/TransferTestDriver.h"
 #include "Include/DataRanges.h"
 #include "Platform/Board/BoardRegistry.h"
+#include "Platform/Board/Chip/CodecChip.h"
 #include "Platform/Board/EvaluationBoard.h"
 #include "Platform/Board/Machine.h"
 #include "Platform/Streaming/DeviceControl.h"
@@ -71,7 +74,26 @@ class Transfer : public ::testing::Test {
     const KS_DATAFORMAT_VIDEOINFOHEADER2 format = NtscFieldFormat();
     ASSERT_EQ(ztc::ks::CreatePin(filter_, 0, &format.DataFormat, &pin_), STATUS_SUCCESS);
   }
+  // A render pin on the render filter beside the capture pin.
+  void OpenRender() {
+    ASSERT_EQ(ztc::ks::OpenFilter(0, 1, &renderFilter_), STATUS_SUCCESS);
+    const KS_DATAFORMAT_VIDEOINFOHEADER2 format = NtscFieldFormat();
+    ASSERT_EQ(ztc::ks::CreatePin(renderFilter_, 0, &format.DataFormat, &renderPin_), STATUS_SUCCESS);
+    ASSERT_EQ(ztc::ks::SetPinState(renderPin_, KSSTATE_RUN), STATUS_SUCCESS);
+  }
+  // Submits one sample to the render pin and waits until the driver has given it back.
+  void Render(const std::vector<UCHAR>& sample) {
+    ztc::ks::FrameInfo info;
+    info.dataUsed = static_cast<ULONG>(sample.size());
+    ASSERT_EQ(ztc::ks::SubmitFrame(renderPin_, sample.data(), info.dataUsed, info), STATUS_SUCCESS);
+    for (int n = 0; n < 300 && ztc::ks::PendingFrames(renderPin_) != 0; ++n) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(ztc::ks::PendingFrames(renderPin_), 0u);
+  }
   void TearDown() override {
+    if (renderPin_ != 0) ztc::ks::CloseHandle(renderPin_);
+    if (renderFilter_ != 0) ztc::ks::CloseHandle(renderFilter_);
     if (pin_ != 0) ztc::ks::CloseHandle(pin_);
     if (filter_ != 0) ztc::ks::CloseHandle(filter_);
     ztc::ks::ShutdownDevices();
@@ -87,6 +109,8 @@ class Transfer : public ::testing::Test {
   testing::tTransferTestReport* report_ = nullptr;
   ztc::ks::KsHandle filter_ = 0;
   ztc::ks::KsHandle pin_ = 0;
+  ztc::ks::KsHandle renderFilter_ = 0;
+  ztc::ks::KsHandle renderPin_ = 0;
 };
 
 struct tCaptureCase {
@@ -184,6 +208,66 @@ TEST_F(Transfer, AChipThatDoesNotBootFailsThePinsStateChange) {
   Boot(config, kFunctionCaptureNtsc, true);
   EXPECT_NE(ztc::ks::SetPinState(pin_, KSSTATE_PAUSE), STATUS_SUCCESS);
   EXPECT_EQ(report_->lastStateStatus, STATUS_UNSUCCESSFUL);
+}
+
+TEST_F(Transfer, AChipWhoseParametersDoNotGoInIsNotSignalledReady) {
+  setenv("ZTC_TEST_NO_PARAMETERS", "1", 1);
+  Boot(BoardConfig::ForVariant(BoardVariant::TwoChipSd), kFunctionCaptureNtsc, true);
+  EXPECT_NE(ztc::ks::SetPinState(pin_, KSSTATE_PAUSE), STATUS_SUCCESS);
+  EXPECT_EQ(report_->lastStateStatus, STATUS_UNSUCCESSFUL);
+  EXPECT_FALSE(report_->device->BootProgrammingSucceeded(0));
+  unsetenv("ZTC_TEST_NO_PARAMETERS");
+}
+
+TEST_F(Transfer, ADecodeOutputSizeBeyondTheFrameIsRefusedWithoutATransfer) {
+  // Standard-definition decode on the capture pin's frames: the size comes from user mode.
+  for (const char* bytes : {"4194304", "100"}) {
+    setenv("ZTC_TEST_OUTPUT_BYTES", bytes, 1);
+    Boot(BoardConfig::ForVariant(BoardVariant::TwoChipSd), kFunctionDecodeSd, false);
+    ASSERT_EQ(ztc::ks::SetPinState(pin_, KSSTATE_RUN), STATUS_SUCCESS);
+    std::vector<UCHAR> data;
+    ztc::ks::FrameInfo info;
+    ASSERT_EQ(Collect(data, info), STATUS_SUCCESS);
+    EXPECT_EQ(info.dataUsed, 0u) << bytes;
+    EXPECT_EQ(Board().CompletedChains(0) + Board().CompletedChains(1), 0u) << bytes;
+    TearDown();
+    pin_ = filter_ = 0;
+  }
+  unsetenv("ZTC_TEST_OUTPUT_BYTES");
+}
+
+TEST_F(Transfer, RenderSamplesGoByDmaAndAStalledOneRestartsTheChip) {
+  Boot(BoardConfig::ForVariant(BoardVariant::TwoChipSd), kFunctionCaptureNtsc, true);
+  ASSERT_EQ(ztc::ks::SetPinState(pin_, KSSTATE_RUN), STATUS_SUCCESS);
+  std::vector<UCHAR> field;
+  ztc::ks::FrameInfo info;
+  ASSERT_EQ(Collect(field, info), STATUS_SUCCESS);
+  ASSERT_GT(field.size(), 16u);
+  ASSERT_EQ(ztc::ks::SetPinState(pin_, KSSTATE_STOP), STATUS_SUCCESS);
+  OpenRender();
+  board::CodecChip* renderChip = board::AsCodecChip(Board().Chip(1));
+  ASSERT_NE(renderChip, nullptr);
+
+  const auto chains = [this] { return Board().CompletedChains(0) + Board().CompletedChains(1); };
+  // A headed field goes whole by DMA.
+  std::uint64_t before = chains();
+  Render(field);
+  EXPECT_EQ(chains(), before + 1);
+  // Samples shorter than a header are refused before any transfer.
+  before = chains();
+  Render(std::vector<UCHAR>(10, 0xFF));
+  EXPECT_EQ(chains(), before);
+  // A stalled transfer ends at its time-out and the chip is booted again; the next sample goes through.
+  const std::uint64_t boots = renderChip->Statistics().boots;
+  Board().SetDmaStall(0, true);
+  Board().SetDmaStall(1, true);
+  Render(field);
+  EXPECT_EQ(renderChip->Statistics().boots, boots + 1);
+  Board().SetDmaStall(0, false);
+  Board().SetDmaStall(1, false);
+  before = chains();
+  Render(field);
+  EXPECT_EQ(chains(), before + 1);
 }
 
 }  // namespace

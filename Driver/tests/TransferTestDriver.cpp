@@ -1,8 +1,10 @@
 // A driver plug-in for the transfer tests: the real descriptors and board device, with a capture filter and
-// pin that do what a capture pin does with the board: claim and configure at stop to pause, open the queue
-// at pause to run, turn every frame into a transfer request, close and drain at run to pause, stop and
-// release at pause to stop. The function and the keep-header flag come from the environment
-// (ZTC_TEST_FUNCTION, ZTC_TEST_KEEP_HEADER); the status of the last state change is kept for the tests.
+// pin and a render filter and pin that do what such pins do with the board: claim and configure at stop to
+// pause, open the queue at pause to run, turn every frame into a transfer request, close and drain at run
+// to pause, stop and release at pause to stop. The environment sets the capture function
+// (ZTC_TEST_FUNCTION), the keep-header flag (ZTC_TEST_KEEP_HEADER), a filter without parameter blocks
+// (ZTC_TEST_NO_PARAMETERS) and the decode output size of a request (ZTC_TEST_OUTPUT_BYTES); the status of
+// the last state change is kept for the tests.
 
 #include <cstdlib>
 #include <cstring>
@@ -39,10 +41,29 @@ class TestFilter : public tressil::FilterBase, public tressil::ChipParameterOwne
     return STATUS_SUCCESS;
   }
   NTSTATUS Close(PIRP) { return STATUS_SUCCESS; }
-  tCaptureBoardParms* CaptureParameters() override { return &parms_; }
+  tCaptureBoardParms* CaptureParameters() override {
+    return EnvironmentValue("ZTC_TEST_NO_PARAMETERS", 0) != 0 ? nullptr : &parms_;
+  }
+  tCodecBoardParms* CodecParameters() override { return &codec_; }
+  ULONG* HostParameterBlock() override { return host_; }
 
  private:
   tCaptureBoardParms parms_{};
+  tCodecBoardParms codec_{};
+  ULONG host_[kHostBlockWords] = {};
+};
+
+class TestRenderFilter : public tressil::FilterBase, public tressil::ChipParameterOwner {
+ public:
+  NTSTATUS Initialize(PIRP) {
+    for (tDecoderParms& decoder : parms_.decoder) decoder.fixed3 = 3;
+    return STATUS_SUCCESS;
+  }
+  NTSTATUS Close(PIRP) { return STATUS_SUCCESS; }
+  tRenderBoardParms* RenderParameters() override { return &parms_; }
+
+ private:
+  tRenderBoardParms parms_{};
 };
 
 class TestPin : public tressil::PinBase {
@@ -55,7 +76,9 @@ BoardDevice* DeviceOf(PKSPIN pin) {
   return BoardDevice::FromKsDevice(KsPinGetDevice(pin));
 }
 
+// Capture pins fetch from the board, render pins send to it.
 NTSTATUS TestPinProcess(PKSPIN pin) {
+  const bool render = pin->DataFlow == KSPIN_DATAFLOW_IN;
   auto* object = static_cast<TestPin*>(pin->Context);
   BoardDevice* device = DeviceOf(pin);
   for (;;) {
@@ -72,7 +95,8 @@ NTSTATUS TestPinProcess(PKSPIN pin) {
     request->Data = clone.Get()->StreamHeader->Data;
     request->ModeWord = object->modeWord;
     request->KeepHeader = EnvironmentValue("ZTC_TEST_KEEP_HEADER", 0);
-    request->Direction = tressil::kDirectionBoardToHost;
+    request->Direction = render ? tressil::kDirectionHostToBoard : tressil::kDirectionBoardToHost;
+    request->OutputBytes = EnvironmentValue("ZTC_TEST_OUTPUT_BYTES", 0);
     request->FrameTime = tressil::testing::kTestFrameTime;
     KsStreamPointerAdvanceOffsetsAndUnlock(leading.Get(), 0, 0, TRUE);
     if (!device->SubmitRequest(pin)) {
@@ -87,10 +111,15 @@ NTSTATUS TestPinProcess(PKSPIN pin) {
 NTSTATUS TestPinSetState(PKSPIN pin, KSSTATE to, KSSTATE from) {
   auto* object = static_cast<TestPin*>(pin->Context);
   BoardDevice* device = DeviceOf(pin);
-  auto* filter = static_cast<TestFilter*>(KsPinGetParentFilter(pin)->Context);
+  const bool render = pin->DataFlow == KSPIN_DATAFLOW_IN;
+  PVOID context = KsPinGetParentFilter(pin)->Context;
+  tressil::ChipParameterOwner* filter =
+      render ? static_cast<tressil::ChipParameterOwner*>(static_cast<TestRenderFilter*>(context))
+             : static_cast<TestFilter*>(context);
   NTSTATUS status = STATUS_SUCCESS;
   if (from == KSSTATE_STOP && to == KSSTATE_ACQUIRE) {
-    const LONG word = device->ClaimFunction(EnvironmentValue("ZTC_TEST_FUNCTION", 4));
+    const LONG word = device->ClaimFunction(render ? tressil::kFunctionRenderNtsc
+                                                   : EnvironmentValue("ZTC_TEST_FUNCTION", 4));
     if (word < 0)
       status = STATUS_DEVICE_BUSY;
     else
@@ -133,5 +162,11 @@ extern "C" NTSTATUS DriverEntry(PDRIVER_OBJECT driverObject, PUNICODE_STRING reg
   dispatch.capturePin.Close = &tressil::PinClose<TestPin>;
   dispatch.capturePin.Process = &TestPinProcess;
   dispatch.capturePin.SetDeviceState = &TestPinSetState;
+  dispatch.renderFilter.Create = &tressil::FilterCreate<TestRenderFilter>;
+  dispatch.renderFilter.Close = &tressil::FilterClose<TestRenderFilter>;
+  dispatch.renderPin.Create = &tressil::PinCreate<TestPin>;
+  dispatch.renderPin.Close = &tressil::PinClose<TestPin>;
+  dispatch.renderPin.Process = &TestPinProcess;
+  dispatch.renderPin.SetDeviceState = &TestPinSetState;
   return tressil::BoardDriver::Enter(driverObject, registryPath, dispatch);
 }
