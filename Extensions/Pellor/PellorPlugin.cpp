@@ -1,0 +1,24 @@
+// Pellor, the proxy extension of the render filter: its class table and registration.
+#include "Extensions/Common/BoardExtensionRegistration.h"
+#include "Extensions/Pellor/BoardSettingsHandler.h"
+#include "Platform/DirectShow/DllEntry.h"
+
+namespace {
+
+// The property page joins the table (in front of the handler) and the description when it is built.
+const BoardExtension kExtension = {&KSPROPSETID_RenderBoard, BoardSettingsHandler::kName, nullptr, nullptr};
+
+}  // namespace
+
+CFactoryTemplate g_Templates[] = {{u"TRESSIL KSProxy Extension Render Interface Handler",
+                                   &KSPROPSETID_RenderBoard, BoardSettingsHandler::CreateInstance, nullptr,
+                                   nullptr}};
+int g_cTemplates = sizeof(g_Templates) / sizeof(g_Templates[0]);
+
+STDAPI DllRegisterServer() {
+  return RegisterBoardExtension(kExtension, AMovieDllRegisterServer2);
+}
+
+STDAPI DllUnregisterServer() {
+  return UnregisterBoardExtension(kExtension, AMovieDllRegisterServer2);
+}
