@@ -71,6 +71,7 @@ HRESULT CStreamFileOutputPin::LoadFile(const std::string& ansiName) {
   std::array<BYTE, 8> start{};
   const bool readAll = ReadExactly(m_file, start);
   tRawFrameFormat& format = m_pOwner->RawFrameFormat();
+  format = {};  // nothing of an earlier file's format carries over
 
   if (start[0] == 'D' && start[3] == 'P') {
     if (!readAll) return FailWrongFormat();
@@ -111,6 +112,8 @@ HRESULT CStreamFileOutputPin::LoadFile(const std::string& ansiName) {
   const tSourceMediaFormat media =
       BuildSourceMediaFormat(static_cast<BYTE>(m_videoMode.load()), m_raw, format, siz);
   CMediaType& type = m_pOwner->StoredMediaType();
+  // A second Load replaces the type of the first: its format block is freed first.
+  type.ResetFormatBuffer();
   type.InitMediaType();
   type.SetType(&MEDIATYPE_Video);
   type.SetSubtype(&media.subtype);
