@@ -249,7 +249,7 @@ HRESULT CAsfConversionFilter::EndOfStream() {
     m_completionSent = true;
     PIN_INFO info{};
     if (SUCCEEDED(m_pOutput->GetConnected()->QueryPinInfo(&info)) && info.pFilter != nullptr) {
-      NotifyEvent(EC_COMPLETE, reinterpret_cast<LONG_PTR>(info.pFilter), 0);
+      NotifyEvent(EC_COMPLETE, S_OK, reinterpret_cast<LONG_PTR>(info.pFilter));
       info.pFilter->Stop();
       info.pFilter->Release();
     }

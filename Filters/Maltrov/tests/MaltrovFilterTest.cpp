@@ -243,3 +243,43 @@ TEST_F(Conversion, AnAsfJpeg2000StreamGoesOnWithItsStreamTypeAndFirstSegment) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Conversion, TowardAKernelStreamingFilterItCompletesTheGraphAndStopsThatFilter) {
+  Graph graph;
+  const std::size_t frame = 720 * 480 * 2;
+  SampleSource* source = SampleSource::Make(VideoType(MEDIASUBTYPE_YUY2, 720, 480), {Pattern(frame, 3)},
+                                            std::chrono::milliseconds(0));
+  IBaseFilter* converter = MakeConverter();
+  RecordingSink* board = RecordingSink::Make(/*kernelStreaming=*/true);
+  graph.builder->AddFilter(source, u"source");
+  graph.builder->AddFilter(converter, u"converter");
+  graph.builder->AddFilter(board, u"board");
+  IPin* in = PinOf(converter, 0);
+  IPin* out = PinOf(converter, 1);
+  ASSERT_EQ(graph.Connect(source->OutputPin(), in), S_OK);
+  ASSERT_EQ(graph.Connect(out, board->InputPin()), S_OK);
+  source->Open();
+  ASSERT_EQ(graph.control->Run(), S_OK);
+  IMediaEvent* events = Query<IMediaEvent>(graph.builder, IID_IMediaEvent);
+  LONG code = 0;
+  EXPECT_EQ(events->WaitForCompletion(20000, &code), S_OK);
+  EXPECT_EQ(code, EC_COMPLETE);
+  events->Release();
+  FILTER_STATE state = State_Running;
+  EXPECT_EQ(board->GetState(0, &state), S_OK);
+  EXPECT_EQ(state, State_Stopped);
+  EXPECT_EQ(board->Samples().size(), 1u);
+  graph.control->Stop();
+  in->Release();
+  out->Release();
+  graph.builder->RemoveFilter(source);
+  graph.builder->RemoveFilter(converter);
+  graph.builder->RemoveFilter(board);
+  source->Release();
+  converter->Release();
+  board->Release();
+}
+
+}  // namespace

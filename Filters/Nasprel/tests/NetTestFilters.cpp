@@ -108,13 +108,14 @@ HRESULT SampleSource::Stream::FillBuffer(IMediaSample* sample) {
   return S_OK;
 }
 
-RecordingSink* RecordingSink::Make() {
-  auto* sink = new RecordingSink();
+RecordingSink* RecordingSink::Make(bool kernelStreaming) {
+  auto* sink = new RecordingSink(kernelStreaming);
   sink->NonDelegatingAddRef();
   return sink;
 }
 
-RecordingSink::RecordingSink() : CBaseFilter("Recording sink", nullptr, &filterLock_, kSinkClass) {
+RecordingSink::RecordingSink(bool kernelStreaming)
+    : CBaseFilter("Recording sink", nullptr, &filterLock_, kSinkClass), kernelStreaming_(kernelStreaming) {
   HRESULT hr = S_OK;
   pin_ = new Input(this, &hr);
 }
@@ -147,6 +148,12 @@ CMediaType RecordingSink::ConnectedType() {
 
 RecordingSink::Input::Input(RecordingSink* filter, HRESULT* hr)
     : CRenderedInputPin("Recording sink input", filter, &filter->filterLock_, hr, u"Input"), owner_(filter) {}
+
+HRESULT RecordingSink::Input::NonDelegatingQueryInterface(REFIID iid, void** object) {
+  if (object != nullptr && iid == IID_IKsPin && owner_->kernelStreaming_)
+    return GetInterface(static_cast<IKsPin*>(this), object);
+  return CRenderedInputPin::NonDelegatingQueryInterface(iid, object);
+}
 
 HRESULT RecordingSink::Input::Receive(IMediaSample* sample) {
   HRESULT hr = CBaseInputPin::Receive(sample);

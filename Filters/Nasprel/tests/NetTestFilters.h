@@ -11,6 +11,7 @@
 
 #include "Platform/DirectShow/CRenderedInputPin.h"
 #include "Platform/DirectShow/CSource.h"
+#include "Platform/DirectShow/KsInterfaces.h"
 
 namespace net_testing {
 
@@ -54,7 +55,8 @@ class SampleSource : public CSource {
 
 class RecordingSink : public CBaseFilter {
  public:
-  static RecordingSink* Make();  // one reference
+  // kernelStreaming: the input pin answers IKsPin, as a board filter's pin does.
+  static RecordingSink* Make(bool kernelStreaming = false);  // one reference
   ~RecordingSink() override;
   int GetPinCount() override { return 1; }
   CBasePin* GetPin(int n) override;
@@ -67,10 +69,12 @@ class RecordingSink : public CBaseFilter {
   long EmptySamples() const { return empty_; }
 
  private:
-  RecordingSink();
-  class Input : public CRenderedInputPin {
+  explicit RecordingSink(bool kernelStreaming);
+  class Input : public CRenderedInputPin, public IKsPin {
    public:
     Input(RecordingSink* filter, HRESULT* hr);
+    DECLARE_IUNKNOWN
+    HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override;
     HRESULT CheckMediaType(const CMediaType*) override { return S_OK; }
     HRESULT Receive(IMediaSample* sample) override;
 
@@ -82,6 +86,7 @@ class RecordingSink : public CBaseFilter {
   std::condition_variable arrived_;
   std::vector<std::vector<BYTE>> samples_;
   std::atomic<long> empty_{0};
+  bool kernelStreaming_;
   Input* pin_ = nullptr;
 };
 
