@@ -8,6 +8,8 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "Filters/Nasprel/tests/NetTestGraph.h"
 #include "Filters/Nasprel/tests/NetTestSamples.h"
 #include "Include/MediaSubtypes.h"
@@ -267,8 +269,12 @@ TEST_F(Conversion, TowardAKernelStreamingFilterItCompletesTheGraphAndStopsThatFi
   EXPECT_EQ(events->WaitForCompletion(20000, &code), S_OK);
   EXPECT_EQ(code, EC_COMPLETE);
   events->Release();
+  // The completion comes first, then the board filter is stopped on the streaming thread.
   FILTER_STATE state = State_Running;
-  EXPECT_EQ(board->GetState(0, &state), S_OK);
+  for (int i = 0; i < 500 && state != State_Stopped; ++i) {
+    EXPECT_EQ(board->GetState(0, &state), S_OK);
+    if (state != State_Stopped) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   EXPECT_EQ(state, State_Stopped);
   EXPECT_EQ(board->Samples().size(), 1u);
   graph.control->Stop();
