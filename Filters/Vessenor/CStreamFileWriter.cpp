@@ -310,7 +310,10 @@ void CStreamFileWriter::OnWriteFailure(DWORD error) {
   // holds the filter lock and waits for the receive lock goes through first.
   m_pFilter->Stop();
   if (error == static_cast<DWORD>(ERROR_DISK_FULL)) {
+    // The pending disk-full error keeps the options shown as running (and across a Pause) until Run or
+    // SetFileName clears it.
     m_writeError = 1;
+    m_running = 1;
     ShowDiskFullWarning();
   }
 }

@@ -306,7 +306,16 @@ TEST_F(VessenorTest, DiskFullStopsTheWriterShowsOneBoxAndLeavesTheGraphStoppable
   FILTER_STATE state = State_Running;
   writer->GetState(0, &state);
   EXPECT_EQ(state, State_Stopped);
+  BYTE running = 0;
+  settings->GetRunning(&running);
+  EXPECT_EQ(running, 1);  // the pending error shows the options as running
+  writer->Pause();
+  settings->GetRunning(&running);
+  EXPECT_EQ(running, 1);
+  ASSERT_EQ(sink->SetFileName(com::ToOleString(path.string()).c_str(), nullptr), S_OK);
   ASSERT_EQ(graph->control->Stop(), S_OK);
+  settings->GetRunning(&running);
+  EXPECT_EQ(running, 0);
   ProcessEventsFor(300);
   EXPECT_EQ(boxes.Calls().size(), 1u);
 }
