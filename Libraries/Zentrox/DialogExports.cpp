@@ -5,6 +5,7 @@
 
 #include "Libraries/Zentrox/EncoderParmsDlg.h"
 #include "Libraries/Zentrox/ExplorerDlg.h"
+#include "Libraries/Zentrox/FirmwareDlg.h"
 #include "Libraries/Zentrox/I2CTerminal.h"
 #include "Libraries/Zentrox/ItemEditorDlg.h"
 #include "Libraries/Zentrox/RateCtrlDlg.h"
@@ -34,6 +35,12 @@ bool GetRate(double* bitRate, DWORD* ratio) {
   if (bitRate) *bitRate = dialog.m_dBitRate;
   if (ratio) *ratio = dialog.m_nRatio;
   return true;
+}
+
+void FirmwareChange() {
+  zentrox::ModuleStateScope state(zentrox::LibraryModuleState());
+  CFirwareDlg dialog;
+  dialog.DoModal();
 }
 
 void DoMem(eFilterType type, CComPtr<IBaseFilter> filter, int chip) {
