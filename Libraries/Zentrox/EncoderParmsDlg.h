@@ -14,7 +14,7 @@ class CEncoderParmsDlg : public CDialog {
  public:
   explicit CEncoderParmsDlg(const tZtcKelEncoderType2Parms& parms, QWidget* parent = nullptr);
 
-  tZtcKelEncoderType2Parms m_parms;
+  alignas(4) tZtcKelEncoderType2Parms m_parms;  // aligned: its lists are reached by pointer
 
  protected:
   void BuildControls() override;

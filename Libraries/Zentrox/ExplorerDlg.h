@@ -48,7 +48,7 @@ class CZTC740ExplorerDlg : public CDialog {
   eFilterType m_type;
   int m_chip;
   bool m_setUp = false;
-  tChipRegisterBlock m_block{};
+  alignas(4) tChipRegisterBlock m_block{};  // aligned: its 16-bit fields are reached by pointer
   bool m_dirty = false;
   QListWidget* m_registers = nullptr;
   QLineEdit* m_baseAddress = nullptr;
