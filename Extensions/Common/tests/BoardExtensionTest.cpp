@@ -177,7 +177,7 @@ TEST_P(BoardExtensionTest, DriverStatusComesBackUnchangedAndIsNotRetried) {
   };
   for (const auto& refusal : refusals) {
     ASSERT_EQ(ztc::ks::HresultFromStatus(refusal.status), refusal.expected);
-    filter_->failWith = refusal.status;
+    filter_->driver.failWith = refusal.status;
     for (const MethodCase& method : GetParam().methods) {
       SCOPED_TRACE(method.name);
       std::vector<BYTE> buffer = BufferFor(method, 0x55);
@@ -215,7 +215,7 @@ TEST_P(BoardExtensionI2cTest, SelectionThenReadOfTheSelectedRegister) {
   ASSERT_EQ(set->call(Settings(), &write), S_OK);
   tI2CAccess select{0x88, 0x12, 0x00, 1};
   ASSERT_EQ(set->call(Settings(), &select), S_OK);
-  EXPECT_EQ((filter_->i2cRegisters[{0x88, 0x12}]), 0x5A);  // a select writes nothing
+  EXPECT_EQ((filter_->driver.i2cRegisters[{0x88, 0x12}]), 0x5A);  // a select writes nothing
 
   tI2CAccess read{0xEE, 0xEE, 0x00, 0xEE};
   ASSERT_EQ(get->call(Settings(), &read), S_OK);

@@ -77,7 +77,7 @@ TEST_P(PellorTest, RefusedDecoderRecordReportsTheDriversErrorAndChangesNothing) 
 }
 
 TEST_P(PellorTest, QueueStatisticsAreTheRenderPinsCounters) {
-  filter_->queueStats = {1234, 5678901};
+  filter_->driver.queueStats = {1234, 5678901};
   tQueueStats stats{};
   ASSERT_EQ(Settings()->GetQueueStats(&stats), S_OK);
   EXPECT_EQ(stats.framesQueued, 1234u);
