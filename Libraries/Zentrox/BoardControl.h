@@ -2,7 +2,7 @@
 // The board control interface of one filter type, obtained from a board filter and held until this object
 // goes: chip registers on all three types, I2C on capture and render.
 
-#include "Libraries/Zentrox/BoardSettingsInterfaces.h"
+#include "Include/BoardSettings.h"
 #include "Libraries/Zentrox/Zentrox.h"
 
 namespace zentrox {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Libraries/Zentrox/BoardSettingsInterfaces.h"
+#include "Include/BoardSettings.h"
 #include "Platform/DirectShow/FilterInterfaces.h"
 
 namespace zentrox::testing {
@@ -76,8 +76,8 @@ class FakeBoardFilter : public IBaseFilter {
     HRESULT SetEncoderParams(tCaptureBoardParms*) override { return E_NOTIMPL; }
     HRESULT GetChipRegisters(tChipRegisterBlock* b) override { return owner->GetChipRegisters(b); }
     HRESULT SetChipRegisters(tChipRegisterBlock* b) override { return owner->SetChipRegisters(b); }
-    HRESULT SetVideoInMode(DWORD*) override { return E_NOTIMPL; }
-    HRESULT GetVideoInMode(DWORD*) override { return E_NOTIMPL; }
+    HRESULT SetVideoInMode(ULONG*) override { return E_NOTIMPL; }
+    HRESULT GetVideoInMode(ULONG*) override { return E_NOTIMPL; }
     HRESULT GetI2C(tI2CAccess* a) override { return owner->GetI2C(a); }
     HRESULT SetI2C(tI2CAccess* a) override { return owner->SetI2C(a); }
     HRESULT GetReserved(BYTE*) override { return E_NOTIMPL; }
@@ -98,8 +98,8 @@ class FakeBoardFilter : public IBaseFilter {
     HRESULT SetDecoderParams(tRenderBoardParms*) override { return E_NOTIMPL; }
     HRESULT GetChipRegisters(tChipRegisterBlock* b) override { return owner->GetChipRegisters(b); }
     HRESULT SetChipRegisters(tChipRegisterBlock* b) override { return owner->SetChipRegisters(b); }
-    HRESULT SetVideoOutMode(DWORD*) override { return E_NOTIMPL; }
-    HRESULT GetVideoOutMode(DWORD*) override { return E_NOTIMPL; }
+    HRESULT SetVideoOutMode(ULONG*) override { return E_NOTIMPL; }
+    HRESULT GetVideoOutMode(ULONG*) override { return E_NOTIMPL; }
     HRESULT GetQueueStats(tQueueStats*) override { return E_NOTIMPL; }
     HRESULT GetI2C(tI2CAccess* a) override { return owner->GetI2C(a); }
     HRESULT SetI2C(tI2CAccess* a) override { return owner->SetI2C(a); }
