@@ -135,7 +135,10 @@ void CNetStreamInputPin::ServerLoop() {
       refused.Close();
       continue;
     }
-    if (m_receivers.Admit(m_videoMode)) m_sending = true;
+    // Sending is on before the receiver reads its announcement, so that every sample after it reaches the
+    // receiver; with no receiver counted nothing goes out.
+    m_sending = true;
+    m_receivers.Admit(m_videoMode);
   }
   m_serverEnded = true;
 }
@@ -145,6 +148,7 @@ void CNetStreamInputPin::StopServer() {
   m_quit = true;
   m_listen.CancelBlockingCall();
   if (m_server.joinable()) m_server.join();
+  m_sending = false;
   m_listen.Close();
   CAutoLock lock(m_pReceiveLock);
   m_receivers.Clear();

@@ -20,9 +20,11 @@ bool NetReceiverTable::Admit(BYTE videoMode) {
   entry.address.sin_family = AF_INET;
   entry.address.sin_port = htons(kNetDataPort);
   entry.addressText = ztc::net::AddressText(entry.address.sin_addr);
+  // Counted before it is told the video mode: once a receiver has its announcement, every sample that
+  // follows reaches it.
+  count_.fetch_add(1, std::memory_order_release);
   const tFormatAnnouncement announcement = MakeFormatAnnouncement(videoMode);
   entry.connection.Send(&announcement, sizeof announcement);
-  count_.fetch_add(1, std::memory_order_release);
   return true;
 }
 

@@ -28,8 +28,8 @@ class NetReceiverTable {
   tNetReceiver& Next() { return *entries_[static_cast<std::size_t>(Count())]; }
   tNetReceiver& At(int index) { return *entries_[static_cast<std::size_t>(index)]; }
 
-  // Completes Next() for the accepted connection: its UDP socket and address, and the announcement sent.
-  // False (the entry is closed again and not counted) when the UDP socket cannot be made.
+  // Completes Next() for the accepted connection: its UDP socket and address; counts it, then sends it the
+  // announcement. False (the entry is closed again and not counted) when the UDP socket cannot be made.
   bool Admit(BYTE videoMode);
 
   // Closes every socket and empties the table.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
 #include <thread>
 
 #include "Filters/Common/NetFrameReassembler.h"
@@ -32,10 +34,10 @@ bool SameFrame(std::vector<BYTE> expected, std::vector<BYTE> got, BYTE mode) {
 
 class SenderProcess {
  public:
-  SenderProcess(BYTE mode, int frames, std::size_t payload, int intervalMs)
+  SenderProcess(BYTE mode, int frames, std::size_t payload, int intervalMs,
+                const std::string& streamFile = {})
       : child_((ztc::testing::BinaryDir() / "nasprel_test_sender").string(),
-               {std::to_string(mode), std::to_string(frames), std::to_string(payload),
-                std::to_string(intervalMs), std::to_string(kPacketSize)}) {}
+               Arguments(mode, frames, payload, intervalMs, streamFile)) {}
   bool Running() { return child_.Started() && child_.ReadLine() == "running"; }
   void Go() { child_.Send("go"); }
   DWORD SamplesSent() {
@@ -58,6 +60,14 @@ class SenderProcess {
   }
 
  private:
+  static std::vector<std::string> Arguments(BYTE mode, int frames, std::size_t payload, int intervalMs,
+                                            const std::string& streamFile) {
+    std::vector<std::string> arguments = {std::to_string(mode), std::to_string(frames),
+                                          std::to_string(payload), std::to_string(intervalMs),
+                                          std::to_string(kPacketSize)};
+    if (!streamFile.empty()) arguments.push_back(streamFile);
+    return arguments;
+  }
   ChildProcess child_;
 };
 
@@ -103,6 +113,41 @@ TEST_F(NetStream, AStreamArrivesFrameForFrameWithTheAnnouncedVideoMode) {
     }
     EXPECT_EQ(sender.Stop(), 0);
   }
+}
+
+TEST_F(NetStream, AStreamFilePlayedIntoTheSenderArrivesRecordForRecord) {
+  ASSERT_EQ(RegisterPlugin("Corrasin.so"), S_OK);
+  constexpr BYTE kMode = 8;
+  constexpr DWORD kFrames = 6;
+  std::vector<BYTE> file = {'D', 'U', 'M', 'P', 0, 0, 0, kMode};
+  for (DWORD k = 1; k <= kFrames; ++k) {
+    const std::vector<BYTE> sample = StreamSample(kMode, k, 20000);
+    BYTE record[8] = {'S', 'M', 'P', 'L'};
+    ztc::WriteBe32(record + 4, static_cast<DWORD>(sample.size()));
+    file.insert(file.end(), record, record + 8);
+    file.insert(file.end(), sample.begin(), sample.end());
+  }
+  const std::string path = (ztc::testing::WorkDir() / "stream.bin").string();
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+
+  SenderProcess sender(kMode, 0, 0, 0, path);
+  ASSERT_TRUE(sender.Running());
+  {
+    ReceiverGraph receiver(u"127.0.0.1", kPacketSize);
+    ASSERT_EQ(receiver.loaded, S_OK);
+    EXPECT_EQ(receiver.VideoMode(), kMode);
+    ASSERT_EQ(receiver.Play(), S_OK);
+    // The file source loops: every record comes round again until each has arrived.
+    EXPECT_TRUE(receiver.sink->WaitFor([](const auto& samples) {
+      std::set<DWORD> seen;
+      for (const auto& s : samples) seen.insert(ztc::ReadBe32(s.data() + 4));
+      return seen.size() == kFrames;
+    }));
+    for (const auto& sample : receiver.sink->Samples())
+      EXPECT_EQ(sample, StreamSample(kMode, ztc::ReadBe32(sample.data() + 4), 20000));
+  }
+  EXPECT_EQ(sender.Stop(), 0);
 }
 
 // A receiver of the protocol bound to one loopback address, as a host of its own would be.

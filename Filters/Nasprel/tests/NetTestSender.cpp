@@ -1,5 +1,6 @@
 // The sending process of the network tests: plays a stream of test samples into the network sender.
-//   nasprel_test_sender <video mode> <frames> <payload bytes> <interval ms> <packet size>
+//   nasprel_test_sender <video mode> <frames> <payload bytes> <interval ms> <packet size> [stream file]
+// With a stream file the stream file source plays it (paced and looping) in place of the test samples.
 // Prints "running" once the graph runs (the sender listens). Reads lines on its standard input: "go" starts
 // the stream, "count" prints "sent <samples the sender counted>", "cpu" prints "cpu <process CPU time in
 // ns>", "stop" or the end of the input stops the graph, which prints "stopped".
@@ -20,6 +21,7 @@
 #include "Platform/Com/ComApi.h"
 #include "Platform/DirectShow/CFilterGraph.h"
 #include "Platform/DirectShow/DirectShow.h"
+#include "Platform/DirectShow/FileInterfaces.h"
 
 int main(int argc, char** argv) {
   if (argc < 6) return 2;
@@ -40,6 +42,19 @@ int main(int argc, char** argv) {
   IMediaControl* control = nullptr;
   IBaseFilter* sender = nullptr;
   INetStreamSettings* settings = nullptr;
+  IBaseFilter* upstream = source;
+  IBaseFilter* fileSource = nullptr;
+  if (argc > 6) {
+    if (CoCreateInstance(CLSID_StreamFileSource, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                         reinterpret_cast<void**>(&fileSource)) != S_OK)
+      return 7;
+    IFileSourceFilter* file = nullptr;
+    fileSource->QueryInterface(IID_IFileSourceFilter, reinterpret_cast<void**>(&file));
+    const std::string path = argv[6];
+    if (file->Load(std::u16string(path.begin(), path.end()).c_str(), nullptr) != S_OK) return 8;
+    file->Release();
+    upstream = fileSource;
+  }
   if (CFilterGraph::Create(IID_IGraphBuilder, reinterpret_cast<void**>(&graph)) != S_OK) return 3;
   graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
   if (CoCreateInstance(CLSID_NetStreamSender, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
@@ -47,14 +62,21 @@ int main(int argc, char** argv) {
     return 4;
   sender->QueryInterface(IID_INetStreamSettings, reinterpret_cast<void**>(&settings));
   settings->SetPacketSize(packetSize);
-  graph->AddFilter(source, u"source");
+  graph->AddFilter(upstream, u"source");
   graph->AddFilter(sender, u"sender");
   IEnumPins* pins = nullptr;
   IPin* input = nullptr;
   sender->EnumPins(&pins);
   pins->Next(1, &input, nullptr);
   pins->Release();
-  if (graph->ConnectDirect(source->OutputPin(), input, nullptr) != S_OK) return 5;
+  IPin* output = source->OutputPin();
+  if (fileSource != nullptr) {
+    upstream->EnumPins(&pins);
+    pins->Next(1, &output, nullptr);
+    pins->Release();
+  }
+  if (graph->ConnectDirect(output, input, nullptr) != S_OK) return 5;
+  if (fileSource != nullptr) output->Release();
   input->Release();
   if (FAILED(control->Run())) return 6;
   std::cout << "running" << std::endl;
@@ -82,6 +104,7 @@ int main(int argc, char** argv) {
   sender->Release();
   control->Release();
   graph->Release();
+  if (fileSource != nullptr) fileSource->Release();
   source->Release();
   return 0;
 }
