@@ -17,7 +17,7 @@ int HexDigit(char c) {
 
 void AppendEscapedSegment(std::string& out, std::string_view segment) {
   for (unsigned char c : segment) {
-    if (c < 0x20 || c == 0x7F || c == '%' || c == '[' || c == ']') {
+    if (c < 0x20 || c == 0x7F || c == '%' || c == '[' || c == ']' || c == '\\') {
       out += '%';
       out += kHex[c >> 4];
       out += kHex[c & 15];

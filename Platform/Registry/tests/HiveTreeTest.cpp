@@ -39,6 +39,14 @@ TEST(HiveTree, TextFormKeepsEveryByteAndNameCase) {
   EXPECT_EQ(back.ToText("HKEY_LOCAL_MACHINE", "stamp"), text);
 }
 
+TEST(HiveTree, EscapedBackslashInAKeyNameStaysOneSegment) {
+  // "%5c" in a damaged file makes a key name with a backslash; writing it back must not split it.
+  const HiveTree tree = HiveTree::FromText("[A%5cB]\n\"V\"=dword:00000001\n");
+  const std::string text = tree.ToText("HKEY_LOCAL_MACHINE", "stamp");
+  EXPECT_NE(HiveTree::FromText(text).Find({"A\\B"}), nullptr) << text;
+  EXPECT_EQ(HiveTree::FromText(text).ToText("HKEY_LOCAL_MACHINE", "stamp"), text);
+}
+
 TEST(HiveTree, DamagedLinesAreSkipped) {
   const HiveTree tree = HiveTree::FromText(
       "; header\n"
