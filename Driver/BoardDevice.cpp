@@ -251,8 +251,7 @@ void BoardDevice::StopChips(ULONG modeWord) {
   for (ULONG c = 0; c < 2; ++c) {
     if (!ChipNamed(modeWord, c)) continue;
     chips_[c].SetBootMode(CodecChip::kCommandHalt, 0, nullptr, 0, false);
-    for (LONG slot = 0; slot < static_cast<LONG>(CodecChip::kSlotCount); ++slot)
-      chips_[c].ReleaseDmaPort(slot);
+    chips_[c].SignalPortSlots();
   }
   Synchronized([this] { hdModule_.Disable(); });
 }

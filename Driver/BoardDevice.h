@@ -30,7 +30,9 @@ class BoardDevice : public TransferHost {
  public:
   // Wait steps of DrainClones, and how many may pass without the oldest clone completing.
   static constexpr LONGLONG kDrainStep = -100000;  // 10 ms
-  static constexpr ULONG kDrainStepsWithoutProgress = 100;
+  // A request ends within about 1.3 s of worker waits (claims, two header searches, the transfer, chip
+  // restarts); 5 s leave room for a slow host.
+  static constexpr ULONG kDrainStepsWithoutProgress = 500;
 
   BoardDevice();
   ~BoardDevice() override;
@@ -56,7 +58,8 @@ class BoardDevice : public TransferHost {
   NTSTATUS RestartChips(ULONG modeWord) override;
   void StopChips(ULONG modeWord);
   void EnableInterruptsOfChips(ULONG modeWord) override;
-  bool SubmitRequest(PKSPIN pin) { return engine_.QueueRequest(pin); }
+  // After the pin has filled the clone's transfer request; false: refused (the pin deletes the clone).
+  bool SubmitRequest(PKSPIN pin, PKSSTREAM_POINTER clone) { return engine_.QueueRequest(pin, clone); }
   void EnableQueue(ULONG modeWord) { engine_.EnableQueue(modeWord); }
   void DisableQueue(ULONG modeWord) { engine_.DisableQueue(modeWord); }
   // The chip's parameter programming; its result (the property handlers decide whether to report it).
@@ -71,7 +74,7 @@ class BoardDevice : public TransferHost {
   bool I2cRead(UCHAR device, UCHAR reg, UCHAR& data) { return videoPath_.I2cRead(device, reg, data); }
   eBoardState GetBoardState() const { return state_; }
   // At run to pause: waits while the pin has a clone. STATUS_TIMEOUT when the oldest clone has not completed
-  // within a second (the workers end every request well within that).
+  // within 5 s; the pin must then fail its state change and keep its clones' frames.
   NTSTATUS DrainClones(PKSPIN pin);
 
   // TransferHost

@@ -254,6 +254,11 @@ void CodecChip::ReleaseDmaPort(LONG slot) {
   KeSetEvent(&slotEvents_[slot], 0, FALSE);
 }
 
+void CodecChip::SignalPortSlots() {
+  if (!eventsReady_) return;
+  for (KEVENT& event : slotEvents_) KeSetEvent(&event, 0, FALSE);
+}
+
 void CodecChip::OpenPortSlot(LONG slot) {
   const LONG port = PortOfSlot(slot);
   if (window_ == nullptr || port < 0 || port > 3) return;

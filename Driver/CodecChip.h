@@ -84,6 +84,8 @@ class CodecChip {
   // has no port in that direction or no slot frees within 10 ms.
   LONG AcquireDmaPort(ULONG direction);
   void ReleaseDmaPort(LONG slot);
+  // Sets both slot events, so that no worker waits for a slot any longer; the slots' ports stay as they are.
+  void SignalPortSlots();
   void OpenPortSlot(LONG slot);
   void ClosePortSlot(LONG slot);
   // The port held by a slot, -1 when free (or no such slot).

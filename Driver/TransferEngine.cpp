@@ -1,5 +1,7 @@
 #include "Driver/TransferEngine.h"
 
+#include <time.h>
+
 #include <cstring>
 
 #include "Driver/ModeWord.h"
@@ -40,7 +42,69 @@ ULONGLONG FrameBytes(PKSSTREAM_POINTER clone) {
   return clone->StreamHeader->FrameExtent;
 }
 
+// Processor time of the worker thread (nanoseconds) spent waiting by the request it serves. Processor time
+// leaves out the time the worker is blocked, also on the simulated chip's locks while its firmware encodes;
+// what remains outside the waits is the driver's own cost.
+thread_local LONGLONG requestWaitTicks = 0;
+
+LONGLONG Now() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<LONGLONG>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
 }  // namespace
+
+// Charges the scope's duration to the request's wait time.
+class TransferEngine::WaitCharge {
+ public:
+  WaitCharge() : start_(Now()) {}
+  ~WaitCharge() { requestWaitTicks += Now() - start_; }
+  WaitCharge(const WaitCharge&) = delete;
+  WaitCharge& operator=(const WaitCharge&) = delete;
+
+ private:
+  LONGLONG start_;
+};
+
+// FIFO polls of one search: the time from a poll that finds nothing to the next one that finds its words
+// (or to the end of the search) is waiting for the chip.
+class TransferEngine::PollWait {
+ public:
+  PollWait() = default;
+  ~PollWait() {
+    if (waiting_) requestWaitTicks += Now() - since_;
+  }
+  PollWait(const PollWait&) = delete;
+  PollWait& operator=(const PollWait&) = delete;
+
+  bool Read(CodecChip& chip, LONG slot, ULONG* words, ULONG n) {
+    const LONGLONG start = Now();
+    const bool read = chip.ReadFifo(slot, words, n);
+    if (read && waiting_) requestWaitTicks += start - since_;
+    if (!read && !waiting_) since_ = start;
+    waiting_ = !read;
+    return read;
+  }
+
+ private:
+  bool waiting_ = false;
+  LONGLONG since_ = 0;
+};
+
+void TransferEngine::ChargeRequest(LONGLONG startTicks) {
+  ++servedRequests_;
+  serveTicks_ += static_cast<ULONGLONG>(Now() - startTicks);
+  waitTicks_ += static_cast<ULONGLONG>(requestWaitTicks);
+}
+
+TransferEngine::tServiceTimes TransferEngine::ServiceTimes() const {
+  tServiceTimes times;
+  times.requests = servedRequests_;
+  times.serveNanoseconds = serveTicks_;
+  times.waitNanoseconds = waitTicks_;
+  return times;
+}
 
 TransferEngine::TransferEngine() {
   for (ULONG q = 0; q < kQueueCount; ++q) {
@@ -139,9 +203,8 @@ RequestQueue* TransferEngine::QueueOf(ULONG modeWord) {
   }
 }
 
-bool TransferEngine::QueueRequest(PKSPIN pin) {
-  PKSSTREAM_POINTER clone = pin == nullptr ? nullptr : KsPinGetFirstCloneStreamPointer(pin);
-  if (clone == nullptr || !hasLookaside_) return false;
+bool TransferEngine::QueueRequest(PKSPIN pin, PKSSTREAM_POINTER clone) {
+  if (pin == nullptr || clone == nullptr || !hasLookaside_) return false;
   RequestQueue* queue = QueueOf(RequestOf(clone).ModeWord);
   if (queue == nullptr || !queue->hasSemaphore || KeReadStateEvent(&queue->enable) == 0) return false;
   if (KeReadStateSemaphore(&queue->semaphore) >= RequestQueue::kSemaphoreLimit) return false;
@@ -273,7 +336,11 @@ void TransferEngine::ChipWorker(LONG chip) {
     bool end = false;
     PKSSTREAM_POINTER clone = NextRequest(queue, pin, end);
     if (end) return;
-    if (clone != nullptr) ServeChipRequest(chip, pin, clone);
+    if (clone == nullptr) continue;
+    const LONGLONG start = Now();
+    requestWaitTicks = 0;
+    ServeChipRequest(chip, pin, clone);
+    ChargeRequest(start);
   }
 }
 
@@ -284,11 +351,16 @@ void TransferEngine::DualChipWorker() {
     bool end = false;
     PKSSTREAM_POINTER clone = NextRequest(queue, pin, end);
     if (end) return;
-    if (clone != nullptr) ServeDualRequest(pin, clone);
+    if (clone == nullptr) continue;
+    const LONGLONG start = Now();
+    requestWaitTicks = 0;
+    ServeDualRequest(pin, clone);
+    ChargeRequest(start);
   }
 }
 
 bool TransferEngine::WaitForTransfer(ULONG count, const ULONG* channels) {
+  WaitCharge charge;
   LARGE_INTEGER timeout{};
   timeout.QuadPart = kTransferWait;
   if (count == 1) {
@@ -304,12 +376,17 @@ bool TransferEngine::WaitForTransfer(ULONG count, const ULONG* channels) {
 void TransferEngine::ServeChipRequest(LONG chip, PKSPIN pin, PKSSTREAM_POINTER clone) {
   tTransferRequest& request = RequestOf(clone);
   CodecChip& codec = host_->Chip(chip);
-  const LONG slot = codec.AcquireDmaPort(request.Direction);
+  LONG slot = 0;
+  LONG acquired = 0;
+  {
+    WaitCharge charge;
+    slot = codec.AcquireDmaPort(request.Direction);
+    if (slot >= 0) acquired = dma_.AcquireChannel(chip, slot);
+  }
   if (slot < 0) {
     CompleteRequest(pin, false);
     return;
   }
-  const LONG acquired = dma_.AcquireChannel(chip, slot);
   if (acquired < 0) {
     CompleteRequest(pin, false);
     codec.ReleaseDmaPort(slot);
@@ -352,6 +429,7 @@ void TransferEngine::ServeChipRequest(LONG chip, PKSPIN pin, PKSSTREAM_POINTER c
       dma_.AbortIfRunning(channel);
       success = false;
       if (direction == kDirectionHostToBoard) {
+        WaitCharge charge;
         host_->RestartChips(modeWord);
         host_->EnableInterruptsOfChips(modeWord);
       }
@@ -594,6 +672,7 @@ void TransferEngine::IdleCapture(RequestQueue& queue, ULONG modeWord, LONGLONG f
     return KeReadStateSemaphore(&queue.semaphore) == 0 && KeReadStateEvent(&queue.enable) != 0 && !queue.stop;
   };
   if (!idle()) return;
+  WaitCharge charge;
   host_->RestartChips(modeWord);
   LONGLONG step = frameTime >> 1;
   if (step <= 0) step = kShortestIdleStep;
@@ -607,9 +686,10 @@ bool TransferEngine::ReadFieldHeader(ULONG channel, ULONG* words) {
   const BridgeDma::tChannelTransfer& transfer = dma_.Transfer(channel);
   CodecChip& chip = host_->Chip(transfer.chip);
   const LONG slot = transfer.slot;
+  PollWait polls;
   bool read = false;
   for (ULONG attempt = 0; attempt < kHeaderSearchPolls; ++attempt) {
-    if (chip.ReadFifo(slot, &words[0], 1)) {
+    if (polls.Read(chip, slot, &words[0], 1)) {
       read = true;
       break;
     }
@@ -620,7 +700,7 @@ bool TransferEngine::ReadFieldHeader(ULONG channel, ULONG* words) {
     // Words before a header are dropped; only empty polls count.
     ULONG left = kHeaderSearchPolls;
     for (;;) {
-      if (chip.ReadFifo(slot, &words[0], 1)) {
+      if (polls.Read(chip, slot, &words[0], 1)) {
         if (IsFieldWord(words[0])) break;
         continue;
       }
@@ -629,7 +709,7 @@ bool TransferEngine::ReadFieldHeader(ULONG channel, ULONG* words) {
     }
   }
   for (ULONG attempt = 0;; ++attempt) {
-    if (chip.ReadFifo(slot, &words[1], 3)) break;
+    if (polls.Read(chip, slot, &words[1], 3)) break;
     if (attempt + 1 >= kShortPolls) return false;
     KeStallExecutionProcessor(kPollMicroseconds);
   }
@@ -643,8 +723,9 @@ bool TransferEngine::ReadFifoTail(ULONG channel, PUCHAR destination, ULONG count
   ULONG words[kTailWords + 1];
   if (count > kTailWords + 1) count = kTailWords + 1;
   ULONG got = 0;
+  PollWait polls;
   for (ULONG attempt = 0; attempt < kShortPolls; ++attempt) {
-    if (chip.ReadFifo(transfer.slot, words, count)) {
+    if (polls.Read(chip, transfer.slot, words, count)) {
       got = count;
       break;
     }

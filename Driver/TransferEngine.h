@@ -48,7 +48,9 @@ class TransferEngine {
   // The DMA channel interrupts and the local interrupt input off, synchronized with the interrupt.
   void DisableInterrupts();
 
-  bool QueueRequest(PKSPIN pin);
+  // clone: the pin's clone that has just been filled (its mode word picks the queue). The pin's oldest clone
+  // is not read here: it may be completing on a worker at this moment.
+  bool QueueRequest(PKSPIN pin, PKSSTREAM_POINTER clone);
   void EnableQueue(ULONG modeWord);
   void DisableQueue(ULONG modeWord);
   void ResetSampleCounters(ULONG modeWord);
@@ -62,6 +64,16 @@ class TransferEngine {
   ULONG LastFieldId() const { return lastFieldId_; }
 
   static void SwapHeaderWords(PUCHAR bytes);
+
+  // Time the workers spent on requests, and the part of it spent waiting for the chips and the DMA engine
+  // (port and channel claims, header and tail polls, the transfer, chip restarts, idle capture); the rest is
+  // the driver's own cost per request.
+  struct tServiceTimes {
+    ULONGLONG requests = 0;
+    ULONGLONG serveNanoseconds = 0;
+    ULONGLONG waitNanoseconds = 0;
+  };
+  tServiceTimes ServiceTimes() const;
 
  private:
   struct tWorkerStart {
@@ -97,6 +109,10 @@ class TransferEngine {
   void FlushChipOutput(LONG chip);
   RequestQueue* QueueOf(ULONG modeWord);
   void StopWorker(RequestQueue& queue);
+  // Waits of the request being served, charged to the worker's wait time.
+  class PollWait;
+  class WaitCharge;
+  void ChargeRequest(LONGLONG startTicks);
 
   RequestQueue queues_[kQueueCount];
   tWorkerStart starts_[kQueueCount];
@@ -108,6 +124,9 @@ class TransferEngine {
   std::atomic<ULONGLONG> sampleCounters_[2] = {0, 0};
   std::atomic<ULONG> lastFieldId_{0};
   std::atomic<bool> dualFailureLatch_{false};
+  std::atomic<ULONGLONG> servedRequests_{0};
+  std::atomic<ULONGLONG> serveTicks_{0};
+  std::atomic<ULONGLONG> waitTicks_{0};
 };
 
 }  // namespace tressil

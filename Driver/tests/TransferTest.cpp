@@ -123,7 +123,9 @@ class CaptureOnEachChip : public Transfer, public ::testing::WithParamInterface<
 TEST_P(CaptureOnEachChip, FieldsArriveMarkedAndTimeStampedWithTheHeaderAsTheFlagSays) {
   const tCaptureCase c = GetParam();
   Boot(BoardConfig::ForVariant(BoardVariant::TwoChipSd), kFunctionCaptureNtsc, c.keepHeader);
-  if (c.chip == 1) ASSERT_GE(report_->device->ClaimFunction(kFunctionCaptureNtsc), 0);
+  if (c.chip == 1) {
+    ASSERT_GE(report_->device->ClaimFunction(kFunctionCaptureNtsc), 0);
+  }
   ASSERT_EQ(ztc::ks::SetPinState(pin_, KSSTATE_RUN), STATUS_SUCCESS);
   EXPECT_TRUE(report_->device->BootProgrammingSucceeded(c.chip));
   for (ULONG q = 0; q < TransferEngine::kQueueCount; ++q) {

@@ -99,7 +99,7 @@ NTSTATUS TestPinProcess(PKSPIN pin) {
     request->OutputBytes = EnvironmentValue("ZTC_TEST_OUTPUT_BYTES", 0);
     request->FrameTime = tressil::testing::kTestFrameTime;
     KsStreamPointerAdvanceOffsetsAndUnlock(leading.Get(), 0, 0, TRUE);
-    if (!device->SubmitRequest(pin)) {
+    if (!device->SubmitRequest(pin, clone.Get())) {
       ++report.refused;
       clone.Delete();
     } else {
@@ -132,6 +132,7 @@ NTSTATUS TestPinSetState(PKSPIN pin, KSSTATE to, KSSTATE from) {
   } else if (from == KSSTATE_RUN && to == KSSTATE_PAUSE) {
     device->DisableQueue(object->modeWord);
     report.drainStatus = device->DrainClones(pin);
+    status = report.drainStatus;
   } else if (to == KSSTATE_STOP || (from == KSSTATE_PAUSE && to == KSSTATE_ACQUIRE)) {
     device->StopChips(object->modeWord);
     if (to == KSSTATE_STOP) device->ReleaseFunction(object->modeWord);
