@@ -38,28 +38,36 @@ run_ctest() {
 }
 
 run_fuzzers() {
-  local dir="$1" seconds="${ZTC_FUZZ_SECONDS:-20}" count=0
-  echo "== fuzzing for ${seconds}s per target"
+  local dir="$1" seconds="${ZTC_FUZZ_SECONDS:-20}" work
+  work="$(mktemp -d)"
+  echo "== fuzzing for ${seconds}s per target, all targets at once"
+  local names=()
   for fuzzer in "$dir"/fuzz/*; do
     [ -x "$fuzzer" ] || continue
-    local name corpus
+    local name
     name="$(basename "$fuzzer")"
-    corpus="$(mktemp -d)"
+    names+=("$name")
+    mkdir -p "$work/$name/corpus"
     # Seeds kept beside the fuzz target's source: <component>/fuzz/corpus/<name>/
-    while IFS= read -r seeds; do cp -r "$seeds"/. "$corpus"/ 2>/dev/null || true; done \
+    while IFS= read -r seeds; do cp -r "$seeds"/. "$work/$name/corpus"/ 2>/dev/null || true; done \
       < <(find "$top" -path "$top/build*" -prune -o -type d -path "*/fuzz/corpus/$name" -print)
-    echo "-- $name"
-    if "$fuzzer" -max_total_time="$seconds" -print_final_stats=0 "$corpus" >"$corpus.log" 2>&1; then
+    (cd "$work/$name" && "$fuzzer" -max_total_time="$seconds" -print_final_stats=0 corpus >log 2>&1
+     echo $? >rc) &
+  done
+  wait
+  for name in "${names[@]}"; do
+    if [ "$(cat "$work/$name/rc")" = 0 ]; then
+      echo "-- $name: ok"
       passed=$((passed + 1))
     else
+      echo "-- $name: FAILED"
+      tail -n 60 "$work/$name/log"
       failed=$((failed + 1))
-      tail -n 60 "$corpus.log"
       status=1
     fi
-    count=$((count + 1))
-    rm -rf "$corpus" "$corpus.log"
   done
-  echo "fuzz targets run: $count"
+  echo "fuzz targets run: ${#names[@]}"
+  rm -rf "$work"
 }
 
 for config in "${configs[@]}"; do
