@@ -1,7 +1,9 @@
 // The extension's handler inside the real proxy of a board filter: the proxy finds it under MediaInterfaces,
 // aggregates it, and its methods reach a kernel-streaming driver through the proxy's property requests.
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "Extensions/Common/tests/BoardExtensionTest.h"
 #include "Extensions/Common/tests/BoardTestDriver.h"
@@ -90,6 +92,38 @@ TEST_P(BoardExtensionTest, ProxyOfTheBoardFilterAnswersTheInterfaceAndCarriesIts
   EXPECT_EQ(block.chip[0].memory[1], 0x00020004u);
   EXPECT_EQ(block.chip[1].memory[63], 0xFFFF1400u + 4 * 63);
 
+  settings->Release();
+  filter->Release();
+}
+
+// The handler keeps no state of its own: threads calling at once each get the answer to their own request.
+TEST_P(BoardExtensionTest, ThreadsCallingAtOnceEachGetTheirOwnAnswer) {
+  BootedTestDriver driver;
+  IBaseFilter* filter = driver.ProxyFor(GetParam().propertySet);
+  ASSERT_NE(filter, nullptr);
+  IUnknown* settings = nullptr;
+  ASSERT_EQ(filter->QueryInterface(GetParam().propertySet, reinterpret_cast<void**>(&settings)), S_OK);
+  const auto get = Method(KSPROPERTY_BOARD_CHIPREGISTERS, false);
+  ASSERT_TRUE(get.has_value());
+
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (DWORD t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (DWORD call = 0; call < 50; ++call) {
+        tChipRegisterBlock block{};
+        const DWORD address = 0x00100000 * (t + 1) + 0x100 * call;
+        block.chip[0].memoryAddress = address;
+        block.chip[1].memoryAddress = address + 0x40;
+        if (get->call(settings, &block) != S_OK || block.chip[0].memory[5] != address + 20 ||
+            block.chip[1].memory[0] != address + 0x40) {
+          ++wrong;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
   settings->Release();
   filter->Release();
 }
