@@ -47,9 +47,8 @@ void UnregisterPage(const BoardExtension& extension) {
   if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, (kMediaSets + set).c_str(), 0, KEY_ALL_ACCESS, &setKey) !=
       ERROR_SUCCESS)
     return;
-  LSTATUS status = ERROR_SUCCESS;
   HKEY pagesKey = nullptr;
-  status = RegOpenKeyEx(setKey, kPropertyPages, 0, KEY_ALL_ACCESS, &pagesKey);
+  LSTATUS status = RegOpenKeyEx(setKey, kPropertyPages, 0, KEY_ALL_ACCESS, &pagesKey);
   if (status == ERROR_SUCCESS) {
     status = RegDeleteKey(pagesKey, com::GuidToString(*extension.pageClass).c_str());
     RegCloseKey(pagesKey);
