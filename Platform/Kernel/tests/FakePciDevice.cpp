@@ -17,34 +17,30 @@ std::uint32_t FakePciDevice::ReadRegister(std::size_t window, std::uint32_t offs
 
 void FakePciDevice::WriteRegister(std::size_t window, std::uint32_t offset, std::uint32_t value,
                                   unsigned width) {
-  hw::IInterruptLine* line = nullptr;
-  bool assert = false;
-  {
-    std::lock_guard lock(mutex_);
-    std::uint8_t* bytes = window == 0 ? bridge_.data() : board_.data();
-    const std::size_t size = window == 0 ? bridge_.size() : board_.size();
-    if (offset + width > size) return;
-    std::memcpy(bytes + offset, &value, width);
-    if (window != 0) return;
-    line = line_;
-    if (offset == 0x04) {
-      pending_ += value;
-    } else if (offset == 0x08) {
-      if (pending_ > 0) --pending_;
-    } else if (offset == 0x18 && value == 1 && memory_ != nullptr) {
-      std::uint32_t bus = 0;
-      std::uint32_t length = 0;
-      std::memcpy(&bus, bytes + 0x10, 4);
-      std::memcpy(&length, bytes + 0x14, 4);
-      std::vector<std::uint8_t> fill(length, bytes[0x1C]);
-      lastDmaOk_ = memory_->WriteHost(bus, fill.data(), fill.size());
-      ++pending_;
-    } else {
-      return;
-    }
-    assert = pending_ > 0;
+  // The line is set under the device lock: set after it, a lowering could overtake a later raising and lose
+  // the interrupt. The line only takes its own lock, which the interrupt thread never holds while servicing.
+  std::lock_guard lock(mutex_);
+  std::uint8_t* bytes = window == 0 ? bridge_.data() : board_.data();
+  const std::size_t size = window == 0 ? bridge_.size() : board_.size();
+  if (offset + width > size) return;
+  std::memcpy(bytes + offset, &value, width);
+  if (window != 0) return;
+  if (offset == 0x04) {
+    pending_ += value;
+  } else if (offset == 0x08) {
+    if (pending_ > 0) --pending_;
+  } else if (offset == 0x18 && value == 1 && memory_ != nullptr) {
+    std::uint32_t bus = 0;
+    std::uint32_t length = 0;
+    std::memcpy(&bus, bytes + 0x10, 4);
+    std::memcpy(&length, bytes + 0x14, 4);
+    std::vector<std::uint8_t> fill(length, bytes[0x1C]);
+    lastDmaOk_ = memory_->WriteHost(bus, fill.data(), fill.size());
+    ++pending_;
+  } else {
+    return;
   }
-  if (line != nullptr) line->SetAsserted(assert);
+  if (line_ != nullptr) line_->SetAsserted(pending_ > 0);
 }
 
 void FakePciDevice::Attach(hw::IBusMemory* memory, hw::IInterruptLine* line) {

@@ -32,7 +32,8 @@ class FakePciDevice final : public hw::IPciDevice {
   std::uint32_t Pending() const;
 
  private:
-  mutable std::mutex mutex_;  // guards every member below; never held while the line is set
+  mutable std::mutex
+      mutex_;  // guards every member below; held while the line is set, so levels keep their order
   std::array<std::uint8_t, 0x100> bridge_{};
   std::array<std::uint8_t, 0x800> board_{};
   std::uint32_t pending_ = 0;
