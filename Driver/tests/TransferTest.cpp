@@ -20,6 +20,8 @@
 #include "Platform/Board/Chip/CodecChip.h"
 #include "Platform/Board/EvaluationBoard.h"
 #include "Platform/Board/Machine.h"
+#include "Platform/Kernel/Dma.h"
+#include "Platform/Kernel/Pool.h"
 #include "Platform/Streaming/DeviceControl.h"
 #include "Platform/Testing/TestEnvironment.h"
 
@@ -210,6 +212,25 @@ TEST_F(Transfer, AChipThatDoesNotBootFailsThePinsStateChange) {
   Boot(config, kFunctionCaptureNtsc, true);
   EXPECT_NE(ztc::ks::SetPinState(pin_, KSSTATE_PAUSE), STATUS_SUCCESS);
   EXPECT_EQ(report_->lastStateStatus, STATUS_UNSUCCESSFUL);
+}
+
+TEST(BoardDeviceStart, ABoardWithoutChipRevisionsFailsAndLeavesNothingBehind) {
+  BoardConfig config = BoardConfig::ForVariant(BoardVariant::TwoChipSd);
+  config.chips[0].faults.noRevision = true;
+  config.chips[1].faults.noRevision = true;
+  ztc::ks::BootConfiguration configuration = ztc::ks::DefaultBootConfiguration();
+  configuration.devices = [config] {
+    return std::vector<std::shared_ptr<hw::IPciDevice>>{
+        std::make_shared<board::EvaluationBoard>(config, board::DefaultChipFactory())};
+  };
+  ztc::ks::SetBootConfiguration(configuration);
+  EXPECT_TRUE(ztc::ks::EnumerateFilters().empty());
+  EXPECT_EQ(ztc::ks::BootStatus(), STATUS_UNSUCCESSFUL);
+  // No descriptor buffer, no status ring and no interrupt stays.
+  EXPECT_EQ(ztc::kernel::OutstandingCommonBuffers(), 0u);
+  EXPECT_EQ(ztc::kernel::OutstandingPoolBlocks(ztc::kernel::PoolTag("VRD1")), 0u);
+  EXPECT_FALSE(board::LiveBoard(0) != nullptr && board::LiveBoard(0)->InterruptAsserted());
+  ztc::ks::ShutdownDevices();
 }
 
 TEST_F(Transfer, AChipWhoseParametersDoNotGoInIsNotSignalledReady) {
