@@ -62,7 +62,10 @@ class TestDevice {
 
 extern "C" NTSTATUS DriverEntry(PDRIVER_OBJECT driverObject, PUNICODE_STRING registryPath) {
   tressil::tDriverDispatch dispatch = tressil::DriverDispatchTable();
+  // The device object is a plain test object: no board device start or stop.
   dispatch.device.Add = &tressil::DeviceAdd<TestDevice>;
+  dispatch.device.Start = nullptr;
+  dispatch.device.Stop = nullptr;
   dispatch.device.Remove = &tressil::DeviceRemove;
   dispatch.captureFilter.Create = &tressil::FilterCreate<TestFilter>;
   dispatch.captureFilter.Close = &tressil::FilterClose<TestFilter>;
