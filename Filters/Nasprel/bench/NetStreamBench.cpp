@@ -154,7 +154,7 @@ void BM_LoopbackStream(benchmark::State& state) {
 // The applications' default packet size and the sender's own; the largest 1080i sample and a smaller one;
 // back to back and with gaps between frames, to find the highest rate without a lost frame.
 BENCHMARK(BM_LoopbackStream)
-    ->ArgsProduct({{16334, 4000}, {614400, 200000}, {0, 1, 2, 3, 5}})
+    ->ArgsProduct({{16334, 4000}, {614400, 200000}, {0, 1, 2, 3, 5, 10, 20}})
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
