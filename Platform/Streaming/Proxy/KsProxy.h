@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -138,8 +139,8 @@ class CKsProxyFilter final : public CBaseFilter, public IKsPropertySet, public I
   ztc::ks::FilterInfo info_;
   ztc::ks::KsHandle kernelFilter_;
   CCritSec filterLock_;
-  std::vector<CBasePin*> pins_;  // owned
-  std::mutex handlersLock_;      // guards handlers_, handlersLoaded_
+  std::vector<CBasePin*> pins_;        // owned
+  std::recursive_mutex handlersLock_;  // guards handlers_, handlersLoaded_; a handler may query us while made
   std::vector<Handler> handlers_;
   bool handlersLoaded_ = false;
 };
