@@ -45,9 +45,9 @@ configure_and_build() {
   cmake "${args[@]}" >/dev/null
   echo "== building $config"
   if [ "$config" = fuzz ]; then
-    cmake --build "$dir" --target fuzzers
+    cmake --build "$dir" --target fuzzers ${ZTC_BUILD_JOBS:+--parallel "$ZTC_BUILD_JOBS"}
   else
-    cmake --build "$dir"
+    cmake --build "$dir" ${ZTC_BUILD_JOBS:+--parallel "$ZTC_BUILD_JOBS"}
   fi
   # Post-build install steps that components add (plug-in registration, firmware images) live in
   # scripts/post-build.d/*.sh and get the build folder as their argument.
