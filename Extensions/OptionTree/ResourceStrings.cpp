@@ -8,6 +8,10 @@ StringTable::StringTable(std::initializer_list<std::pair<const UINT, const char*
   for (const auto& [id, text] : entries) texts_[id] = QString::fromUtf8(text);
 }
 
+StringTable::StringTable(const std::vector<std::pair<UINT, const char*>>& entries) {
+  for (const auto& [id, text] : entries) texts_[id] = QString::fromUtf8(text);
+}
+
 QString StringTable::Text(UINT id) const {
   auto found = texts_.find(id);
   return found == texts_.end() ? QString() : found->second;

@@ -7,12 +7,14 @@
 #include <initializer_list>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "Platform/Com/WinTypes.h"
 
 class StringTable {
  public:
   StringTable(std::initializer_list<std::pair<const UINT, const char*>> entries);
+  explicit StringTable(const std::vector<std::pair<UINT, const char*>>& entries);
   // The text of the id, or empty when the table has none.
   QString Text(UINT id) const;
   bool Has(UINT id) const { return texts_.count(id) != 0; }

@@ -1,0 +1,79 @@
+#include "Extensions/BoardSettingsPages/tests/PageFixture.h"
+
+#include <QPushButton>
+#include <filesystem>
+
+#include "Platform/Testing/TestEnvironment.h"
+#include "Platform/Ui/Testing/UiTestApplication.h"
+
+PageFixture::PageFixture(const CLSID& page, com::CreateInstanceFunction create) : board(page) {
+  ztc::ui::testing::UiApplication();
+  cookie_ = com::RegisterBuiltInClass(page, create);
+  frame_ = std::make_unique<PropertyPageFrame>();
+}
+
+PageFixture::~PageFixture() {
+  frame_.reset();
+  CoRevokeClassObject(cookie_);
+}
+
+HRESULT PageFixture::Open() {
+  HRESULT hr = frame_->Open(board.Unknown());
+  frame_->show();
+  return hr;
+}
+
+QWidget* PageFixture::PageWidget() {
+  return frame_->Tabs()->count() > 0 ? frame_->Tabs()->widget(0) : nullptr;
+}
+
+OptionTree* PageFixture::Tree() {
+  QWidget* page = PageWidget();
+  if (page == nullptr) return nullptr;
+  for (QWidget* widget : page->findChildren<QWidget*>())
+    if (auto* tree = dynamic_cast<OptionTree*>(widget)) return tree;
+  return nullptr;
+}
+
+OptionItem* PageFixture::Item(int id) {
+  OptionTree* tree = Tree();
+  return tree != nullptr ? tree->FindItem(id) : nullptr;
+}
+
+std::vector<int> PageFixture::Groups() {
+  std::vector<int> ids;
+  if (OptionTree* tree = Tree())
+    for (OptionItem* item = tree->root.firstChild; item != nullptr; item = item->nextSibling)
+      ids.push_back(item->id);
+  return ids;
+}
+
+void PageFixture::Type(int id, const QString& text) {
+  OptionEditItem* edit = Edit(id);
+  if (edit == nullptr) return;
+  edit->BeginEdit();
+  edit->SetText(text);
+  edit->Commit();
+}
+
+void PageFixture::Choose(int id, int value) {
+  OptionComboItem* list = List(id);
+  if (list == nullptr) return;
+  list->BeginEdit();
+  list->SelectValue(value);
+  list->Commit();
+}
+
+bool PageFixture::ApplyEnabled() {
+  return frame_->ApplyButton()->isEnabled();
+}
+
+HRESULT PageFixture::Apply() {
+  return frame_->ApplyAll();
+}
+
+void PageFixture::Screenshot(const std::string& name) {
+  const std::filesystem::path folder = ztc::testing::BinaryDir().parent_path() / "screenshots";
+  std::filesystem::create_directories(folder);
+  frame_->grab().save(QString::fromStdString((folder / (name + ".png")).string()));
+}

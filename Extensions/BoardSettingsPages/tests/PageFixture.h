@@ -1,0 +1,47 @@
+#pragma once
+// A page of a board settings extension opened in the property page frame on a fake board, with its message
+// boxes scripted; the tree and its items are found by id.
+
+#include <QTabWidget>
+#include <memory>
+#include <string>
+
+#include "Extensions/BoardSettingsPages/tests/FakeBoardSettings.h"
+#include "Extensions/OptionTree/OptionCheckItem.h"
+#include "Extensions/OptionTree/OptionComboItem.h"
+#include "Extensions/OptionTree/OptionEditItem.h"
+#include "Extensions/OptionTree/OptionTree.h"
+#include "Platform/Com/ComApi.h"
+#include "Platform/Ui/MessageBoxScript.h"
+#include "Tools/PropertyPageHost/PropertyPageFrame.h"
+
+class PageFixture {
+ public:
+  PageFixture(const CLSID& page, com::CreateInstanceFunction create);
+  ~PageFixture();
+
+  FakeBoardSettings board;
+  ztc::ui::MessageBoxScript boxes;
+
+  HRESULT Open();
+  PropertyPageFrame& Frame() { return *frame_; }
+  QWidget* PageWidget();
+  // The tree on the page, null when there is none.
+  OptionTree* Tree();
+  OptionItem* Item(int id);
+  OptionComboItem* List(int id) { return dynamic_cast<OptionComboItem*>(Item(id)); }
+  OptionEditItem* Edit(int id) { return dynamic_cast<OptionEditItem*>(Item(id)); }
+  OptionCheckItem* Check(int id) { return dynamic_cast<OptionCheckItem*>(Item(id)); }
+  // Ids of the top-level rows, in order.
+  std::vector<int> Groups();
+  // Makes the item's value the given one as a user's edit would and commits it.
+  void Type(int id, const QString& text);
+  void Choose(int id, int value);
+  bool ApplyEnabled();
+  HRESULT Apply();
+  void Screenshot(const std::string& name);
+
+ private:
+  DWORD cookie_;
+  std::unique_ptr<PropertyPageFrame> frame_;
+};

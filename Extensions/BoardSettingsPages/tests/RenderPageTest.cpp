@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "Extensions/BoardSettingsPages/PageClassIds.h"
+#include "Extensions/BoardSettingsPages/PageIds.h"
+#include "Extensions/BoardSettingsPages/RenderBoardSettingsPage.h"
+#include "Extensions/BoardSettingsPages/tests/PageFixture.h"
+#include "Platform/DirectShow/BuiltInClasses.h"
+
+namespace {
+
+using namespace board_pages;
+
+class RenderPage : public ::testing::Test {
+ protected:
+  RenderPage()
+      : f(CLSID_RenderBoardSettingsPage, dshow::CreateBuiltIn<pellor::BoardSettingsPage::CreateInstance>) {}
+  void SetModes(BYTE chip0, BYTE chip1) {
+    f.board.render.decoder[0].videoMode = chip0;
+    f.board.render.decoder[1].videoMode = chip1;
+  }
+  void SetActive(bool chip0, bool chip1) {
+    f.board.chips[0].chipActive = chip0 ? 1 : 0;
+    f.board.chips[1].chipActive = chip1 ? 1 : 0;
+  }
+  PageFixture f;
+};
+
+TEST_F(RenderPage, WithoutAnActiveChipOnlyTheStreamFormatShows) {
+  f.board.connectorOut = 1;
+  ASSERT_EQ(f.Open(), S_OK);
+  EXPECT_EQ(f.Frame().Tabs()->tabText(0), "TRESSIL Decoder Parameters");
+  EXPECT_EQ(f.Tree()->ControlId(), 206);
+  EXPECT_EQ(f.Groups(), std::vector<int>{14});
+  EXPECT_EQ(f.List(kVideoInterfaceList)->List()->currentText(), "S-Video, NTSC 4:2:2");
+  EXPECT_EQ(f.List(kStreamFormatList)->List()->currentText(), "J2C");
+  EXPECT_EQ(f.List(kRenderConnectorList)->List()->currentText(), "CVBS on DAC A");
+  EXPECT_EQ(f.Item(kRenderConnectorList)->label, "Physical Connector");
+  EXPECT_EQ(f.Item(kRenderConnectorList)->description, "Physical connector that video is sent out on");
+  f.Screenshot("Pellor-render-page");
+}
+
+TEST_F(RenderPage, ActiveChipsGetTheirRegisterGroups) {
+  SetActive(true, true);
+  SetModes(3, 2);
+  f.Open();
+  EXPECT_EQ(f.Groups(), (std::vector<int>{14, 61, 62}));
+  EXPECT_EQ(f.List(kVideoInterfaceList)->List()->currentText(), "SDI, 1080i");
+  EXPECT_EQ(f.Edit(kChipOffset + 63)->Text(), "0x0741");
+  EXPECT_EQ(f.Item(61)->label, "SoC Explorer (Chroma channel)");
+  f.Screenshot("Pellor-render-page-two-chips");
+
+  SetActive(false, true);
+  f.Open();
+  EXPECT_EQ(f.Groups(), (std::vector<int>{14, 60}));
+  EXPECT_EQ(f.Edit(kChipOffset + 63)->Text(), "0x0741");
+  EXPECT_EQ(f.Item(63), nullptr);
+}
+
+TEST_F(RenderPage, APairWithoutAnEntryKeepsItsModesAndRecordZeroGoesToBoth) {
+  SetModes(0, 1);
+  f.board.render.decoder[1].control9 = 0x55;
+  f.Open();
+  EXPECT_EQ(f.List(kVideoInterfaceList)->SelectedValue(), -1);
+  f.Choose(kRenderConnectorList, 76);
+  EXPECT_EQ(f.Apply(), S_OK);
+  EXPECT_EQ(f.board.render.decoder[0].videoMode, 0);
+  EXPECT_EQ(std::memcmp(&f.board.render.decoder[1], &f.board.render.decoder[0], sizeof(tDecoderParms)), 0);
+  EXPECT_EQ(f.board.connectorOut, 2u);
+}
+
+TEST_F(RenderPage, ChoicesWriteTheModesFormatsAndConnector) {
+  f.board.render.decoder[1].streamFormat = 0x12;  // JP2 on chip 1 only: no selection
+  f.Open();
+  EXPECT_EQ(f.List(kStreamFormatList)->SelectedValue(), -1);
+  f.Choose(kVideoInterfaceList, 19);
+  f.Choose(kStreamFormatList, 22);
+  f.board.calls.clear();
+  EXPECT_EQ(f.Apply(), S_OK);
+  EXPECT_EQ(f.board.calls,
+            (std::vector<std::string>{"SetDecoderParams", "SetChipRegisters", "GetChipRegisters",
+                                      "SetVideoOutMode", "GetVideoOutMode"}));
+  EXPECT_EQ(f.board.render.decoder[0].videoMode, 6);
+  EXPECT_EQ(f.board.render.decoder[1].videoMode, 5);
+  EXPECT_EQ(f.board.render.decoder[0].streamFormat, 0x02);
+  EXPECT_EQ(f.board.render.decoder[1].streamFormat, 0x12);
+  EXPECT_EQ(f.List(kVideoInterfaceList)->List()->currentText(), "SDI, 720p");
+}
+
+TEST_F(RenderPage, AConnectorOutsideTheListIsWrittenBackAsReported) {
+  f.board.connectorOut = VIDEOCONNECTOR_HD_DIAGNOSTIC;
+  f.Open();
+  EXPECT_EQ(f.List(kRenderConnectorList)->SelectedValue(), -1);
+  f.Choose(kStreamFormatList, 22);
+  f.Apply();
+  EXPECT_EQ(f.board.connectorOut, VIDEOCONNECTOR_HD_DIAGNOSTIC);
+}
+
+TEST_F(RenderPage, ARefusedRecordShowsTheErrorAndTheRestIsWritten) {
+  f.Open();
+  f.board.setParamsResult = E_FAIL;
+  f.Choose(kRenderConnectorList, 75);
+  EXPECT_EQ(f.Apply(), S_OK);
+  ASSERT_EQ(f.boxes.Calls().size(), 1u);
+  EXPECT_EQ(f.boxes.Calls()[0].text, "Failed to set decoder parameters. Error 0x80004005.");
+  EXPECT_EQ(f.board.connectorOut, 1u);
+  EXPECT_EQ(f.board.Count("SetChipRegisters"), 1);
+  EXPECT_FALSE(f.ApplyEnabled());
+}
+
+TEST_F(RenderPage, AReadFailureShowsTheError) {
+  f.board.getParamsResult = static_cast<HRESULT>(0x80070015);
+  f.Open();
+  ASSERT_EQ(f.boxes.Calls().size(), 1u);
+  EXPECT_EQ(f.boxes.Calls()[0].text, "Failed to get decoder parameters. Error 0x80070015.");
+  EXPECT_EQ(f.board.Count("GetVideoOutMode"), 0);
+}
+
+TEST_F(RenderPage, ThePllRegistersAreNotReadBack) {
+  SetActive(true, false);
+  f.Open();
+  f.Edit(64)->SetText("0x9999");
+  f.Type(4000, "0x00000001");
+  f.Apply();
+  EXPECT_EQ(f.board.lastRegisterWrite.chip[0].pllHigh, 0x1234);
+  EXPECT_EQ(f.board.MemoryWord(0xFFFF0400), 1u);
+}
+
+}  // namespace
