@@ -1,18 +1,22 @@
 // Pellor, the proxy extension of the render filter: its class table and registration.
+#include "Extensions/BoardSettingsPages/PageClassIds.h"
+#include "Extensions/BoardSettingsPages/RenderBoardSettingsPage.h"
 #include "Extensions/Common/BoardExtensionRegistration.h"
 #include "Extensions/Pellor/BoardSettingsHandler.h"
 #include "Platform/DirectShow/DllEntry.h"
 
 namespace {
 
-// The property page joins the table (in front of the handler) and the description when it is built.
-const BoardExtension kExtension = {&KSPROPSETID_RenderBoard, BoardSettingsHandler::kName, nullptr, nullptr};
+const BoardExtension kExtension = {&KSPROPSETID_RenderBoard, BoardSettingsHandler::kName,
+                                   &CLSID_RenderBoardSettingsPage, kRenderPageName};
 
 }  // namespace
 
-CFactoryTemplate g_Templates[] = {{u"TRESSIL KSProxy Extension Render Interface Handler",
-                                   &KSPROPSETID_RenderBoard, BoardSettingsHandler::CreateInstance, nullptr,
-                                   nullptr}};
+CFactoryTemplate g_Templates[] = {
+    {u"TRESSIL KSProxy Extension Render Property Page", &CLSID_RenderBoardSettingsPage,
+     pellor::BoardSettingsPage::CreateInstance, nullptr, nullptr},
+    {u"TRESSIL KSProxy Extension Render Interface Handler", &KSPROPSETID_RenderBoard,
+     BoardSettingsHandler::CreateInstance, nullptr, nullptr}};
 int g_cTemplates = sizeof(g_Templates) / sizeof(g_Templates[0]);
 
 STDAPI DllRegisterServer() {

@@ -1,18 +1,22 @@
 // Quorrel, the proxy extension of the capture filter: its class table and registration.
+#include "Extensions/BoardSettingsPages/CaptureBoardSettingsPage.h"
+#include "Extensions/BoardSettingsPages/PageClassIds.h"
 #include "Extensions/Common/BoardExtensionRegistration.h"
 #include "Extensions/Quorrel/BoardSettingsHandler.h"
 #include "Platform/DirectShow/DllEntry.h"
 
 namespace {
 
-// The property page joins the table (in front of the handler) and the description when it is built.
-const BoardExtension kExtension = {&KSPROPSETID_CaptureBoard, BoardSettingsHandler::kName, nullptr, nullptr};
+const BoardExtension kExtension = {&KSPROPSETID_CaptureBoard, BoardSettingsHandler::kName,
+                                   &CLSID_CaptureBoardSettingsPage, kCapturePageName};
 
 }  // namespace
 
-CFactoryTemplate g_Templates[] = {{u"TRESSIL KSProxy Extension Capture Interface Handler",
-                                   &KSPROPSETID_CaptureBoard, BoardSettingsHandler::CreateInstance, nullptr,
-                                   nullptr}};
+CFactoryTemplate g_Templates[] = {
+    {u"TRESSIL KSProxy Extension Capture Property Page", &CLSID_CaptureBoardSettingsPage,
+     quorrel::BoardSettingsPage::CreateInstance, nullptr, nullptr},
+    {u"TRESSIL KSProxy Extension Capture Interface Handler", &KSPROPSETID_CaptureBoard,
+     BoardSettingsHandler::CreateInstance, nullptr, nullptr}};
 int g_cTemplates = sizeof(g_Templates) / sizeof(g_Templates[0]);
 
 STDAPI DllRegisterServer() {
