@@ -131,7 +131,7 @@ void ReadBackEncoderGroup(OptionTree& tree, tZtcKelEncoderType2Parms& parms, int
     }
     parms.rateWord = MakeRateWord(mode, target);
     if (mode == RATEMODE_ML_SIZE || mode == RATEMODE_ML_QUALITY) {
-      for (DWORD& rate : parms.multiLayerRates) rate = 0;
+      for (int i = 0; i < kMaxLayers; ++i) parms.multiLayerRates[i] = 0;
       // A target kept from another mode may exceed the sixteen values the record holds.
       const int count = static_cast<int>(std::min<DWORD>(target, kMaxLayers));
       for (int layer = 1; layer <= count; ++layer) {

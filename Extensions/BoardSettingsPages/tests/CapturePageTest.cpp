@@ -49,9 +49,9 @@ TEST_F(CapturePage, PalOnTheListWritesBothHalvesAndCopiesChipZero) {
             "The connector that video is coming into the eval board on");
   f.Choose(kVideoInterfaceList, 17);
   EXPECT_EQ(f.Apply(), S_OK);
-  EXPECT_EQ(f.board.capture.encoder[0].videoMode, 1);
+  EXPECT_EQ(+f.board.capture.encoder[0].videoMode, 1);
   EXPECT_EQ(std::memcmp(&f.board.capture.encoder[1], &f.board.capture.encoder[0], 240), 0);
-  EXPECT_EQ(f.board.capture.keepHeader, 1);
+  EXPECT_EQ(+f.board.capture.keepHeader, 1);
   f.Screenshot("Quorrel-capture-page");
 }
 
@@ -65,9 +65,9 @@ TEST_F(CapturePage, IdleChipsShowOneEncoderGroupAndTwoPllGroupsThatTakeNewValues
   f.Type(64, "0x00AB");
   f.Type(kChipOffset + 65, "0x1CD");
   EXPECT_EQ(f.Apply(), S_OK);
-  EXPECT_EQ(f.board.chips[0].pllHigh, 0x00AB);
-  EXPECT_EQ(f.board.chips[1].pllLow, 0x01CD);
-  EXPECT_EQ(f.board.lastRegisterWrite.chip[0].bootMode, 0x0001);
+  EXPECT_EQ(+f.board.chips[0].pllHigh, 0x00AB);
+  EXPECT_EQ(+f.board.chips[1].pllLow, 0x01CD);
+  EXPECT_EQ(+f.board.lastRegisterWrite.chip[0].bootMode, 0x0001);
   EXPECT_EQ(f.Edit(64)->Text(), "0x00AB");
   f.Screenshot("Quorrel-capture-page-idle");
 }
@@ -80,13 +80,13 @@ TEST_F(CapturePage, ModesWithoutAGroupAndTheListEntries) {
   f.Choose(kVideoInterfaceList, 51);
   f.Choose(kCaptureConnectorList, 77);
   f.Apply();
-  EXPECT_EQ(f.board.capture.encoder[0].videoMode, 8);
-  EXPECT_EQ(f.board.capture.encoder[1].videoMode, 8);
+  EXPECT_EQ(+f.board.capture.encoder[0].videoMode, 8);
+  EXPECT_EQ(+f.board.capture.encoder[1].videoMode, 8);
   EXPECT_EQ(f.board.connectorIn, 3u);
   // The 50 Hz entry stands for no modes.
   f.Choose(kVideoInterfaceList, 78);
   f.Apply();
-  EXPECT_EQ(f.board.capture.encoder[0].videoMode, 8);
+  EXPECT_EQ(+f.board.capture.encoder[0].videoMode, 8);
 }
 
 TEST_F(CapturePage, TheLumaGroupWritesChipOnesHalf) {
@@ -97,9 +97,9 @@ TEST_F(CapturePage, TheLumaGroupWritesChipOnesHalf) {
   f.Type(kChipOffset + 30, "2");
   f.Type(30, "4");
   f.Apply();
-  EXPECT_EQ(f.board.capture.encoder[1].transformLevels, 2);
-  EXPECT_EQ(f.board.capture.encoder[0].transformLevels, 4);
-  EXPECT_EQ(f.board.capture.encoder[1].videoMode, 5);
+  EXPECT_EQ(+f.board.capture.encoder[1].transformLevels, 2);
+  EXPECT_EQ(+f.board.capture.encoder[0].transformLevels, 4);
+  EXPECT_EQ(+f.board.capture.encoder[1].videoMode, 5);
 }
 
 TEST_F(CapturePage, ARefusedRecordShowsTheErrorStillWritesTheRegistersAndStaysDirty) {

@@ -70,10 +70,10 @@ TEST_F(CodecPage, ACommittedEditMakesThePageDirtyAndApplyWritesAndShowsWhatTheBo
   EXPECT_EQ(f.Apply(), S_OK);
   EXPECT_EQ(f.board.calls, (std::vector<std::string>{"SetCodecParams", "SetChipRegisters", "GetChipRegisters",
                                                      "GetCodecParams"}));
-  EXPECT_EQ(f.board.codec.encoder.precision, 2);
-  EXPECT_EQ(f.board.codec.encoder.videoMode, VIDEOMODE_CUSTOM);
-  EXPECT_EQ(f.board.codec.keepHeader, 1);
-  EXPECT_EQ(f.board.codec.decoder.streamFormat, DefaultDecoderParms().streamFormat);
+  EXPECT_EQ(+f.board.codec.encoder.precision, 2);
+  EXPECT_EQ(+f.board.codec.encoder.videoMode, VIDEOMODE_CUSTOM);
+  EXPECT_EQ(+f.board.codec.keepHeader, 1);
+  EXPECT_EQ(+f.board.codec.decoder.streamFormat, DefaultDecoderParms().streamFormat);
   EXPECT_FALSE(f.ApplyEnabled());
   EXPECT_EQ(f.List(kPrecisionList)->List()->currentText(), "12-bit");
   EXPECT_TRUE(f.boxes.Calls().empty());
@@ -115,7 +115,7 @@ TEST_F(CodecPage, ApplyAfterANewAddressWritesNoMemoryAndShowsTheNewWindow) {
   f.Type(73, "0x00002000");
   f.Apply();
   EXPECT_EQ(f.board.lastRegisterWrite.chip[0].skipMemory, 1);
-  EXPECT_EQ(f.board.lastRegisterWrite.chip[0].memoryAddress, 0x2000u);
+  EXPECT_EQ(+f.board.lastRegisterWrite.chip[0].memoryAddress, 0x2000u);
   EXPECT_EQ(f.board.memory[0].count(0x2000), 0u);
   EXPECT_EQ(f.Edit(73)->Text(), "0x2000");
   EXPECT_EQ(f.Item(4001)->label, "0x00002004");
@@ -131,8 +131,8 @@ TEST_F(CodecPage, AnEditedMemoryWordWritesTheWholeWindow) {
   for (DWORD i = 0; i < 64; ++i) EXPECT_EQ(f.board.memory[0].count(0xFFFF0400 + 4 * i), 1u) << i;
   EXPECT_EQ(f.Edit(4005)->Text(), "0x12345678");
   // The PLL registers go back; the other registers as they were read.
-  EXPECT_EQ(f.board.lastRegisterWrite.chip[0].pllHigh, 0x1234);
-  EXPECT_EQ(f.board.lastRegisterWrite.chip[0].gpio, 0x0007);
+  EXPECT_EQ(+f.board.lastRegisterWrite.chip[0].pllHigh, 0x1234);
+  EXPECT_EQ(+f.board.lastRegisterWrite.chip[0].gpio, 0x0007);
 }
 
 TEST_F(CodecPage, TheInfoPaneDescribesTheSelection) {

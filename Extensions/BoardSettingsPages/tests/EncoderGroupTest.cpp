@@ -108,12 +108,12 @@ TEST_F(EncoderGroup, ASwitchedAlgorithmWithoutATargetItemKeepsTheTarget) {
   tZtcKelEncoderType2Parms out = Applied();
   EXPECT_EQ(RateMode(out), RATEMODE_ML_SIZE);
   EXPECT_EQ(RateTarget(out), 0u);
-  for (DWORD rate : out.multiLayerRates) EXPECT_EQ(rate, 0u);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(+out.multiLayerRates[i], 0u) << i;
 
   Open(WithRate(RATEMODE_NO_TRUNCATION, 0));
   f.Choose(kAlgorithm, 43);
   out = Applied();
-  EXPECT_EQ(out.rateWord, MakeRateWord(RATEMODE_TARGET_SIZE, 0));
+  EXPECT_EQ(+out.rateWord, MakeRateWord(RATEMODE_TARGET_SIZE, 0));
   ASSERT_NE(f.Edit(kTarget), nullptr);  // the rebuilt page offers the target
   EXPECT_EQ(f.Item(kTarget)->label, "Target field size (KBytes)");
 }
@@ -123,8 +123,8 @@ TEST_F(EncoderGroup, AKeptTargetAboveSixteenReadsNoMoreThanTheSixteenLayerValues
   Open(WithRate(RATEMODE_NO_TRUNCATION, 0x8000));
   f.Choose(kAlgorithm, 46);
   const tZtcKelEncoderType2Parms& out = Applied();
-  EXPECT_EQ(out.rateWord, MakeRateWord(RATEMODE_ML_QUALITY, 0x8000));
-  for (DWORD rate : out.multiLayerRates) EXPECT_EQ(rate, 0u);
+  EXPECT_EQ(+out.rateWord, MakeRateWord(RATEMODE_ML_QUALITY, 0x8000));
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(+out.multiLayerRates[i], 0u) << i;
 }
 
 TEST_F(EncoderGroup, MoreLayersThanBuiltReadTheNewOnesAsZero) {
@@ -134,7 +134,7 @@ TEST_F(EncoderGroup, MoreLayersThanBuiltReadTheNewOnesAsZero) {
   const tZtcKelEncoderType2Parms& out = Applied();
   EXPECT_EQ(RateTarget(out), 6u);
   const DWORD expected[16] = {0x100, 0x777, 0x300, 0x400, 0, 0};
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(out.multiLayerRates[i], expected[i]) << i;
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(+out.multiLayerRates[i], expected[i]) << i;
   EXPECT_NE(f.Item(2006), nullptr);  // the rebuilt page shows six layers
 }
 
@@ -147,7 +147,7 @@ TEST_F(EncoderGroup, UnknownRateModeShowsNoSelectionAndReadsBackUnchanged) {
   EXPECT_EQ(f.Item(kTarget), nullptr);
   f.Type(kQuantization, "1");
   const tZtcKelEncoderType2Parms& out = Applied();
-  EXPECT_EQ(out.rateWord, parms.rateWord);
+  EXPECT_EQ(+out.rateWord, +parms.rateWord);
   EXPECT_EQ(out.codeBlockSize, 9);
   EXPECT_EQ(std::memcmp(out.multiLayerRates, parms.multiLayerRates, sizeof parms.multiLayerRates), 0);
 }

@@ -63,7 +63,7 @@ TEST_F(RenderPage, APairWithoutAnEntryKeepsItsModesAndRecordZeroGoesToBoth) {
   EXPECT_EQ(f.List(kVideoInterfaceList)->SelectedValue(), -1);
   f.Choose(kRenderConnectorList, 76);
   EXPECT_EQ(f.Apply(), S_OK);
-  EXPECT_EQ(f.board.render.decoder[0].videoMode, 0);
+  EXPECT_EQ(+f.board.render.decoder[0].videoMode, 0);
   EXPECT_EQ(std::memcmp(&f.board.render.decoder[1], &f.board.render.decoder[0], sizeof(tDecoderParms)), 0);
   EXPECT_EQ(f.board.connectorOut, 2u);
 }
@@ -79,10 +79,10 @@ TEST_F(RenderPage, ChoicesWriteTheModesFormatsAndConnector) {
   EXPECT_EQ(f.board.calls,
             (std::vector<std::string>{"SetDecoderParams", "SetChipRegisters", "GetChipRegisters",
                                       "SetVideoOutMode", "GetVideoOutMode"}));
-  EXPECT_EQ(f.board.render.decoder[0].videoMode, 6);
-  EXPECT_EQ(f.board.render.decoder[1].videoMode, 5);
-  EXPECT_EQ(f.board.render.decoder[0].streamFormat, 0x02);
-  EXPECT_EQ(f.board.render.decoder[1].streamFormat, 0x12);
+  EXPECT_EQ(+f.board.render.decoder[0].videoMode, 6);
+  EXPECT_EQ(+f.board.render.decoder[1].videoMode, 5);
+  EXPECT_EQ(+f.board.render.decoder[0].streamFormat, 0x02);
+  EXPECT_EQ(+f.board.render.decoder[1].streamFormat, 0x12);
   EXPECT_EQ(f.List(kVideoInterfaceList)->List()->currentText(), "SDI, 720p");
 }
 
@@ -121,7 +121,7 @@ TEST_F(RenderPage, ThePllRegistersAreNotReadBack) {
   f.Edit(64)->SetText("0x9999");
   f.Type(4000, "0x00000001");
   f.Apply();
-  EXPECT_EQ(f.board.lastRegisterWrite.chip[0].pllHigh, 0x1234);
+  EXPECT_EQ(+f.board.lastRegisterWrite.chip[0].pllHigh, 0x1234);
   EXPECT_EQ(f.board.MemoryWord(0xFFFF0400), 1u);
 }
 
