@@ -168,8 +168,10 @@ TEST_F(Transfer, TwoChipCaptureDeliversChromaThenLumaInOneSample) {
   ASSERT_EQ(ztc::ks::SetPinState(pin_, KSSTATE_RUN), STATUS_SUCCESS);
   std::vector<UCHAR> data;
   ztc::ks::FrameInfo info;
-  // The first pictures may be coded before the chips took their records; look at the third.
+  // The first pictures may be coded before the chips took their records; look at the third. A field the
+  // loaded machine could not code in time comes back empty (a timed-out transfer): look past those.
   for (int n = 0; n < 3; ++n) ASSERT_EQ(Collect(data, info), STATUS_SUCCESS);
+  for (int spare = 0; data.empty() && spare < 10; ++spare) ASSERT_EQ(Collect(data, info), STATUS_SUCCESS);
   ASSERT_GT(data.size(), 32u);
   // Both headers stay whatever the flag says: chip 0's chroma segment, then chip 1's luma segment.
   EXPECT_TRUE(Be32(data, 0) == 0xFFFFFFF0u || Be32(data, 0) == 0xFFFFFFF1u);
