@@ -191,6 +191,39 @@ TEST_F(OptionTreeViewTest, DoubleClickOnACategoryLabelSelectsAndToggles) {
   EXPECT_EQ(f.Recorder().Count(OTN_ITEMEXPANDING), 2);
 }
 
+TEST_F(OptionTreeViewTest, CursorsOverTheDividerAndTheExpandBoxes) {
+  EXPECT_EQ(f.View().CursorAt(f.DividerPoint(first)), Qt::SplitHCursor);
+  EXPECT_EQ(f.View().CursorAt(QPoint(8, group->rowTop + 9)), Qt::PointingHandCursor);
+  EXPECT_EQ(f.View().CursorAt(f.LabelPoint(first)), Qt::ArrowCursor);
+}
+
+TEST_F(OptionTreeViewTest, ADisabledTreeIgnoresTheMouseAndTheKeyboard) {
+  f.Tree().setEnabled(false);
+  f.Click(f.ValuePoint(first));
+  EXPECT_EQ(f.Tree().selected, nullptr);
+  EXPECT_EQ(first->isEditing, 0);
+  QTest::keyClick(&f.View(), Qt::Key_Down);
+  EXPECT_EQ(f.Tree().selected, nullptr);
+  f.Screenshot("OptionTree-disabled");
+}
+
+TEST_F(OptionTreeViewTest, TheOwnerMayKeepACategoryFromTheKeyboard) {
+  f.Click(f.LabelPoint(group));
+  f.Recorder().veto[OTN_ITEMEXPANDING] = 1;
+  f.Key(Qt::Key_Left);  // vetoed: acts as Up, and there is nothing above
+  EXPECT_TRUE(group->isExpanded);
+  EXPECT_EQ(f.Tree().selected, group);
+}
+
+TEST_F(OptionTreeViewTest, TheTreeGoesAwayInTheMiddleOfAnEdit) {
+  f.Click(f.ValuePoint(second));
+  ASSERT_EQ(second->isEditing, 1);
+  f.Recorder().received.clear();
+  delete &f.Tree();
+  // The notify window hears nothing from a tree that is going away.
+  EXPECT_TRUE(f.Recorder().received.empty());
+}
+
 TEST(OptionTreeViewScroll, ARangeShorterThanThePageKeepsThePositionAtZero) {
   TreeFixture f;
   OptionItem* g = f.AddCategory("G");
