@@ -1,5 +1,6 @@
 #include <string>
 
+#include "Platform/Com/OleString.h"
 #include "Platform/Com/WinError.h"
 #include "Platform/Kernel/KernelInternal.h"
 
@@ -26,46 +27,14 @@ BOOLEAN RtlEqualUnicodeString(PCUNICODE_STRING a, PCUNICODE_STRING b, BOOLEAN ca
 
 namespace ztc::kernel {
 
-namespace {
-
-std::string NarrowRange(const WCHAR* text, std::size_t count) {
-  std::string out;
-  for (std::size_t i = 0; i < count; ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < count && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
 std::string Narrow(PCUNICODE_STRING text) {
   if (text == nullptr || text->Buffer == nullptr) return {};
-  return NarrowRange(text->Buffer, text->Length / sizeof(WCHAR));
+  return com::ToUtf8(std::u16string_view(text->Buffer, text->Length / sizeof(WCHAR)));
 }
 
 std::string Narrow(PCWSTR text) {
   if (text == nullptr) return {};
-  std::size_t length = 0;
-  while (text[length] != 0) ++length;
-  return NarrowRange(text, length);
+  return com::ToUtf8(text);
 }
 
 }  // namespace ztc::kernel
