@@ -269,6 +269,8 @@ void OptionTree::resizeEvent(QResizeEvent* event) {
 void OptionTree::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::EnabledChange) Repaint();
+  // The system's colours changed: the shared fonts are made again from the system's menu font.
+  if (event->type() == QEvent::PaletteChange && IsCreated()) OnSysColorChange();
 }
 
 void OptionTree::focusInEvent(QFocusEvent* event) {

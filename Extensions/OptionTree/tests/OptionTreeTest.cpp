@@ -204,6 +204,17 @@ TEST(OptionTreeFonts, TreesShareOnePairThatGoesWithTheLast) {
   EXPECT_EQ(OptionTreeFonts::Bold(), nullptr);
 }
 
+TEST(OptionTreeFonts, ANewPaletteMakesTheFontsAgain) {
+  TreeFixture f;
+  const QFont before = *OptionTreeFonts::Normal();
+  QPalette palette = f.Tree().palette();
+  palette.setColor(QPalette::Base, Qt::yellow);
+  f.Tree().setPalette(palette);
+  ASSERT_NE(OptionTreeFonts::Normal(), nullptr);
+  EXPECT_EQ(*OptionTreeFonts::Normal(), before);
+  EXPECT_EQ(OptionTreeFonts::LiveTrees(), 1);
+}
+
 TEST(OptionTreeFonts, FaceNameOfWesternCharacterSets) {
   struct Case {
     int charset;
