@@ -61,7 +61,9 @@ class TestDevice {
 }  // namespace
 
 extern "C" NTSTATUS DriverEntry(PDRIVER_OBJECT driverObject, PUNICODE_STRING registryPath) {
-  tressil::tDriverDispatch dispatch = tressil::DriverDispatchTable();
+  // Only the device entries of the board; the filter and pin here are the test's own.
+  tressil::tDriverDispatch dispatch;
+  dispatch.device = tressil::DriverDispatchTable().device;
   // The device object is a plain test object: no board device start or stop.
   dispatch.device.Add = &tressil::DeviceAdd<TestDevice>;
   dispatch.device.Start = nullptr;

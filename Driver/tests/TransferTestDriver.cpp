@@ -152,7 +152,10 @@ extern "C" BoardDevice* TransferTestDevice(ULONG) {
 }
 
 extern "C" NTSTATUS DriverEntry(PDRIVER_OBJECT driverObject, PUNICODE_STRING registryPath) {
-  tressil::tDriverDispatch dispatch = tressil::DriverDispatchTable();
+  // The board's device entries; the filters and pins here are the test's own.
+  const tressil::tDriverDispatch board = tressil::DriverDispatchTable();
+  tressil::tDriverDispatch dispatch;
+  dispatch.device = board.device;
   dispatch.device.PostStart = [](PKSDEVICE device) {
     report.device = BoardDevice::FromKsDevice(device);
     return STATUS_SUCCESS;

@@ -1,0 +1,67 @@
+#pragma once
+// The capture filter and its output pin: live video from the board's inputs, compressed by the chips into
+// one sample per field or frame. The filter holds the capture parameter block and serves the capture board
+// property set; the pin claims and boots the chips and hands one transfer request per frame buffer to the
+// transfer engine.
+
+#include <atomic>
+
+#include "Driver/ChipParameterOwner.h"
+#include "Driver/CommonProperties.h"
+#include "Driver/FilterBase.h"
+#include "Driver/PinBase.h"
+
+namespace tressil {
+
+class CaptureFilter : public FilterBase, public ChipParameterOwner {
+ public:
+  NTSTATUS Initialize(PIRP irp);
+  NTSTATUS Close(PIRP) { return STATUS_SUCCESS; }
+
+  tCaptureBoardParms* CaptureParameters() override { return &block_; }
+
+  // The live capture range from chip 0's video mode and stream format (called under the filter lock).
+  static void ChooseOutputFormat(const tCaptureBoardParms& block);
+  // Video modes and stream formats of the halves for the pin's claimed function.
+  void AdjustForFunction(ULONG modeWord, BYTE streamFormat);
+
+  static NTSTATUS HandleProperty(PIRP irp, PKSIDENTIFIER request, PVOID data);
+
+  // A copy of the block as a Get returns it for a pin using modeWord.
+  tCaptureBoardParms ReadBlock(ULONG modeWord);
+  std::atomic<bool> parametersChanged{false};
+  std::atomic<bool> pinConnected{false};
+  I2cSelection i2c;
+
+ private:
+  NTSTATUS SetEncoderParameters(PropertyRequest& request, class CapturePin* pin);
+  tCaptureBoardParms block_{};
+};
+
+class CapturePin : public PinBase {
+ public:
+  NTSTATUS Initialize(PIRP) { return STATUS_SUCCESS; }
+  NTSTATUS Close(PIRP);
+
+  static NTSTATUS SetDataFormat(PKSPIN pin, PKSDATAFORMAT oldFormat, PVOID oldAttributes,
+                                const KSDATARANGE* range, const void* attributeRange);
+  static NTSTATUS IntersectFormat(PVOID context, PIRP irp, PKSP_PIN pinInstance, PKSDATARANGE callerRange,
+                                  PKSDATARANGE descriptorRange, ULONG bufferSize, PVOID data,
+                                  PULONG dataSize);
+  static NTSTATUS SetState(PKSPIN pin, KSSTATE to, KSSTATE from);
+  static NTSTATUS Process(PKSPIN pin);
+
+  // The capture function of a connection format (0: none).
+  static ULONG FunctionOfFormat(const KS_DATAFORMAT_VIDEOINFOHEADER2& format);
+  // Programs the chips of the mode word (chip 0 first, stopping at a failure) once they are configured.
+  bool ProgramChips(BoardDevice& device);
+  // Set once the chips have booted with this pin's filter as their owner, cleared when they are released.
+  std::atomic<bool> configured{false};
+
+ private:
+  CaptureFilter& Filter() const;
+  NTSTATUS ChangeState(BoardDevice& device, KSSTATE to, KSSTATE from);
+  NTSTATUS ProcessFrame(BoardDevice& device);
+};
+
+}  // namespace tressil

@@ -1,0 +1,472 @@
+// The capture, render and codec filters of the driver plug-in on the simulated board, through the
+// device-control interface: live capture of each picture kind decoded back to the test pattern, render to
+// the board's video sink, decode and encode on the codec filter, and the three property sets.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "Driver/ModeWord.h"
+#include "Driver/tests/FirmwareImages.h"
+#include "Driver/tests/SimulatedBoard.h"
+#include "Include/BoardProperties.h"
+#include "Include/BoardRecords.h"
+#include "Include/DataRanges.h"
+#include "Platform/Board/BoardRegistry.h"
+#include "Platform/Board/Chip/J2kCodec.h"
+#include "Platform/Board/Chip/TestPatternSource.h"
+#include "Platform/Board/EvaluationBoard.h"
+#include "Platform/Board/Machine.h"
+#include "Platform/Streaming/DeviceControl.h"
+#include "Platform/Testing/TestEnvironment.h"
+
+namespace tressil {
+namespace {
+
+using board::BoardConfig;
+using board::BoardVariant;
+using ztc::ks::KsHandle;
+
+constexpr ULONG kFrameBytes = 0x1FFFF0;
+constexpr ULONG kCaptureFilter = 0;
+constexpr ULONG kRenderFilter = 1;
+constexpr ULONG kCodecFilter = 2;
+
+KS_DATAFORMAT_VIDEOINFOHEADER2 FormatOf(const KS_DATARANGE_VIDEO2& range) {
+  KS_DATAFORMAT_VIDEOINFOHEADER2 format{};
+  format.DataFormat = range.DataRange;
+  format.DataFormat.FormatSize = sizeof(format);
+  format.VideoInfoHeader2 = range.VideoInfoHeader;
+  return format;
+}
+
+ULONG Be32(const std::vector<UCHAR>& bytes, size_t at) {
+  return static_cast<ULONG>(bytes[at]) << 24 | static_cast<ULONG>(bytes[at + 1]) << 16 |
+         static_cast<ULONG>(bytes[at + 2]) << 8 | bytes[at + 3];
+}
+
+// The frame counter of the test pattern in a code-stream; -1 when it does not decode or read.
+long CounterOf(const UCHAR* data, size_t size, int frameHeight) {
+  board::DecodedImage image;
+  if (!board::DecodeCodeStream(data, size, 2, image) || image.components < 1) return -1;
+  const auto counter =
+      board::ReadFrameCounter(image.planes[0].data(), image.componentWidth[0], image.componentHeight[0],
+                              image.componentWidth[0], frameHeight);
+  return counter.has_value() ? static_cast<long>(*counter) : -1;
+}
+
+KSPROPERTY Property(const GUID& set, ULONG id, bool get) {
+  KSPROPERTY property{};
+  property.Set = set;
+  property.Id = id;
+  property.Flags = get ? KSPROPERTY_TYPE_GET : KSPROPERTY_TYPE_SET;
+  return property;
+}
+
+class Filters : public ::testing::Test {
+ protected:
+  void Boot(BoardVariant variant, board::VideoStandard hdInput = board::VideoStandard::Hd1080i) {
+    testing::WriteFirmwareFile("encType2.kel", testing::RawEncoderImage());
+    testing::WriteFirmwareFile("decType2.kel", testing::RawDecoderImage());
+    ztc::ks::BootConfiguration configuration;
+    configuration.driverImage = ztc::testing::BinaryDir() / "libTressil.so";
+    configuration.serviceName = "TRESSIL";
+    BoardConfig config = BoardConfig::ForVariant(variant);
+    config.hdModuleInput = hdInput;
+    configuration.devices = [config] {
+      return std::vector<std::shared_ptr<hw::IPciDevice>>{
+          std::make_shared<board::EvaluationBoard>(config, board::DefaultChipFactory())};
+    };
+    ztc::ks::SetBootConfiguration(configuration);
+    ASSERT_EQ(ztc::ks::EnumerateFilters().size(), 3u);
+    ASSERT_EQ(ztc::ks::BootStatus(), STATUS_SUCCESS);
+  }
+  void TearDown() override {
+    for (auto it = handles_.rbegin(); it != handles_.rend(); ++it) ztc::ks::CloseHandle(*it);
+    ztc::ks::ShutdownDevices();
+  }
+  KsHandle Open(ULONG filter) {
+    KsHandle handle = 0;
+    EXPECT_EQ(ztc::ks::OpenFilter(0, filter, &handle), STATUS_SUCCESS);
+    handles_.push_back(handle);
+    return handle;
+  }
+  NTSTATUS CreatePin(KsHandle filter, ULONG id, const KS_DATAFORMAT_VIDEOINFOHEADER2& format, KsHandle& pin) {
+    const NTSTATUS status = ztc::ks::CreatePin(filter, id, &format.DataFormat, &pin);
+    if (status == STATUS_SUCCESS) handles_.push_back(pin);
+    return status;
+  }
+  void ClosePin(KsHandle pin) {
+    ztc::ks::CloseHandle(pin);
+    std::erase(handles_, pin);
+  }
+  template <typename T>
+  NTSTATUS Get(KsHandle object, const GUID& set, ULONG id, T& record, ULONG* returned = nullptr) {
+    const KSPROPERTY property = Property(set, id, true);
+    return ztc::ks::PropertyRequest(object, &property, sizeof(property), &record, sizeof(record), returned);
+  }
+  template <typename T>
+  NTSTATUS Set(KsHandle object, const GUID& set, ULONG id, const T& record) {
+    const KSPROPERTY property = Property(set, id, false);
+    T copy = record;
+    return ztc::ks::PropertyRequest(object, &property, sizeof(property), &copy, sizeof(copy), nullptr);
+  }
+  NTSTATUS Collect(KsHandle pin, std::vector<UCHAR>& data, ztc::ks::FrameInfo& info) {
+    data.assign(kFrameBytes, 0);
+    const NTSTATUS status = ztc::ks::CollectFrame(pin, data.data(), kFrameBytes, &info, 3000);
+    data.resize(status == STATUS_SUCCESS ? info.dataUsed : 0);
+    return status;
+  }
+  // Captures one NTSC field sample (with its header) on the capture filter and stops the pin.
+  std::vector<UCHAR> CaptureNtscField() {
+    KsHandle filter = Open(kCaptureFilter);
+    KsHandle pin = 0;
+    EXPECT_EQ(
+        CreatePin(filter, 0, FormatOf(MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed)), pin),
+        STATUS_SUCCESS);
+    EXPECT_EQ(ztc::ks::SetPinState(pin, KSSTATE_RUN), STATUS_SUCCESS);
+    std::vector<UCHAR> field;
+    ztc::ks::FrameInfo info;
+    for (int n = 0; n < 3; ++n) EXPECT_EQ(Collect(pin, field, info), STATUS_SUCCESS);
+    ClosePin(pin);
+    return field;
+  }
+  board::EvaluationBoard& Board() { return *board::LiveBoard(0); }
+
+  std::vector<KsHandle> handles_;
+};
+
+struct tCaptureCase {
+  const char* name;
+  BoardVariant variant;
+  eRangeKind kind;
+  BYTE mode0, mode1;  // encoder video modes of chip 0 and chip 1
+  int frameHeight;
+  bool twoChips;
+};
+
+class CaptureOfEachKind : public Filters, public ::testing::WithParamInterface<tCaptureCase> {};
+
+TEST_P(CaptureOfEachKind, SamplesDecodeToTheTestPatternWithCountersInOrder) {
+  const tCaptureCase c = GetParam();
+  Boot(c.variant,
+       c.kind == eRangeKind::Frame720p ? board::VideoStandard::Hd720p : board::VideoStandard::Hd1080i);
+  KsHandle filter = Open(kCaptureFilter);
+  tCaptureBoardParms parms{};
+  ASSERT_EQ(Get(filter, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_ENCODERPARAMS, parms), STATUS_SUCCESS);
+  parms.encoder[0].videoMode = c.mode0;
+  parms.encoder[1].videoMode = c.mode1;
+  ASSERT_EQ(Set(filter, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_ENCODERPARAMS, parms), STATUS_SUCCESS);
+
+  // The pin offers the kind that the parameters chose.
+  const KS_DATARANGE_VIDEO2 range = MakeDataRange(c.kind, eRangeCoding::Compressed);
+  KS_DATAFORMAT_VIDEOINFOHEADER2 offered{};
+  ULONG size = 0;
+  ASSERT_EQ(ztc::ks::DataIntersection(filter, 0, &range.DataRange, &offered, sizeof(offered), &size),
+            STATUS_SUCCESS);
+  EXPECT_EQ(size, 176u);
+  EXPECT_EQ(offered.VideoInfoHeader2.bmiHeader.biWidth, range.VideoInfoHeader.bmiHeader.biWidth);
+  offered.DataFormat.FormatSize = sizeof(offered);
+
+  KsHandle pin = 0;
+  ASSERT_EQ(CreatePin(filter, 0, offered, pin), STATUS_SUCCESS);
+  ASSERT_EQ(ztc::ks::SetPinState(pin, KSSTATE_RUN), STATUS_SUCCESS);
+  long previous = -1;
+  int decoded = 0;
+  for (int n = 0; n < 6; ++n) {
+    std::vector<UCHAR> data;
+    ztc::ks::FrameInfo info;
+    ASSERT_EQ(Collect(pin, data, info), STATUS_SUCCESS);
+    ASSERT_GT(data.size(), 32u);
+    // Samples keep the 16-byte header (the default); with two chips the luma segment follows chroma.
+    size_t at = 0;
+    if (c.twoChips) at = 16 + 4ull * Be32(data, 12);
+    ASSERT_LT(at + 16, data.size());
+    const size_t payload = 4ull * Be32(data, at + 12);
+    ASSERT_LE(at + 16 + payload, data.size());
+    const long counter = CounterOf(data.data() + at + 16, payload, c.frameHeight);
+    if (n < 2) continue;  // the first pictures may be coded before the chips took their records
+    ASSERT_GE(counter, 0) << "sample " << n;
+    EXPECT_GE(counter, previous);
+    previous = counter;
+    ++decoded;
+  }
+  EXPECT_EQ(decoded, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CaptureOfEachKind,
+    ::testing::Values(tCaptureCase{"Ntsc", BoardVariant::TwoChipSd, eRangeKind::NtscField, 0, 0, 480, false},
+                      tCaptureCase{"Pal", BoardVariant::TwoChipSd, eRangeKind::PalField, 1, 1, 576, false},
+                      tCaptureCase{"Hd1080i", BoardVariant::HdModule, eRangeKind::Field1080i, 3, 2, 1080,
+                                   true},
+                      tCaptureCase{"Hd720p", BoardVariant::HdModule, eRangeKind::Frame720p, 6, 5, 720, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Filters, AParameterChangeWhileRunningReachesTheChipAtTheNextFrame) {
+  Boot(BoardVariant::TwoChipSd);
+  KsHandle filter = Open(kCaptureFilter);
+  KsHandle pin = 0;
+  ASSERT_EQ(
+      CreatePin(filter, 0, FormatOf(MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed)), pin),
+      STATUS_SUCCESS);
+  ASSERT_EQ(ztc::ks::SetPinState(pin, KSSTATE_RUN), STATUS_SUCCESS);
+  std::vector<UCHAR> data;
+  ztc::ks::FrameInfo info;
+  for (int n = 0; n < 3; ++n) ASSERT_EQ(Collect(pin, data, info), STATUS_SUCCESS);
+  const size_t unlimited = data.size();
+  tCaptureBoardParms parms{};
+  ASSERT_EQ(Get(filter, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_ENCODERPARAMS, parms), STATUS_SUCCESS);
+  // A target size, which the chips take while they run.
+  const DWORD target = static_cast<DWORD>(unlimited / 4);
+  parms.encoder[0].rateWord = parms.encoder[1].rateWord = MakeRateWord(RATEMODE_TARGET_SIZE, target);
+  // A connected pin keeps its video mode whatever the record says.
+  parms.encoder[0].videoMode = parms.encoder[1].videoMode = VIDEOMODE_PAL;
+  ASSERT_EQ(Set(filter, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_ENCODERPARAMS, parms), STATUS_SUCCESS);
+  tCaptureBoardParms stored{};
+  ASSERT_EQ(Get(filter, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_ENCODERPARAMS, stored), STATUS_SUCCESS);
+  EXPECT_EQ(stored.encoder[0].videoMode, VIDEOMODE_NTSC);
+  EXPECT_EQ(stored.encoder[0].rateWord, parms.encoder[0].rateWord);
+  // Pictures already queued by the chip come first; the change shows within a few samples.
+  bool changed = false;
+  for (int n = 0; n < 8 && !changed; ++n) {
+    ASSERT_EQ(Collect(pin, data, info), STATUS_SUCCESS);
+    changed = data.size() < unlimited / 2;
+  }
+  EXPECT_TRUE(changed);
+}
+
+TEST_F(Filters, CapturePropertiesAnswerSizesBadRecordsAndTheBoardState) {
+  Boot(BoardVariant::TwoChipSd);
+  KsHandle filter = Open(kCaptureFilter);
+  const KSPROPERTY get = Property(KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_ENCODERPARAMS, true);
+  ULONG returned = 0;
+  EXPECT_EQ(ztc::ks::PropertyRequest(filter, &get, sizeof(get), nullptr, 0, &returned),
+            STATUS_BUFFER_OVERFLOW);
+  EXPECT_EQ(returned, 481u);
+  UCHAR small[100] = {};
+  EXPECT_EQ(ztc::ks::PropertyRequest(filter, &get, sizeof(get), small, sizeof(small), &returned),
+            STATUS_BUFFER_TOO_SMALL);
+  tCaptureBoardParms parms{};
+  ASSERT_EQ(Get(filter, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_ENCODERPARAMS, parms, &returned),
+            STATUS_SUCCESS);
+  EXPECT_EQ(returned, 481u);
+  EXPECT_EQ(parms.keepHeader, 1);
+
+  // Records that fail their checks are refused and nothing is stored.
+  struct tBad {
+    ULONG half;
+    void (*spoil)(tZtcKelEncoderType2Parms&);
+  };
+  const tBad bad[] = {
+      {0, [](tZtcKelEncoderType2Parms& e) { e.videoMode = VIDEOMODE_1080I_LUMA; }},
+      {1, [](tZtcKelEncoderType2Parms& e) { e.videoMode = VIDEOMODE_1080I_CHROMA; }},
+      {0, [](tZtcKelEncoderType2Parms& e) { e.videoMode = VIDEOMODE_CUSTOM; }},
+      {1, [](tZtcKelEncoderType2Parms& e) { e.chromaLumaMode = 0; }},
+      {0, [](tZtcKelEncoderType2Parms& e) { e.precision = 3; }},
+  };
+  for (const tBad& b : bad) {
+    tCaptureBoardParms spoiled = parms;
+    spoiled.keepHeader = 0;
+    b.spoil(spoiled.encoder[b.half]);
+    EXPECT_EQ(Set(filter, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_ENCODERPARAMS, spoiled),
+              STATUS_INVALID_PARAMETER);
+  }
+  tCaptureBoardParms after{};
+  ASSERT_EQ(Get(filter, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_ENCODERPARAMS, after), STATUS_SUCCESS);
+  EXPECT_EQ(std::memcmp(&after, &parms, sizeof(parms)), 0);
+
+  // Chip registers: the request must carry the record; a size query answers 568.
+  KSPROPERTY shortRequest = Property(KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_CHIPREGISTERS, true);
+  tChipRegisterBlock block{};
+  EXPECT_EQ(
+      ztc::ks::PropertyRequest(filter, &shortRequest, sizeof(shortRequest), &block, sizeof(block), nullptr),
+      STATUS_INVALID_PARAMETER);
+  struct {
+    KSPROPERTY property;
+    tChipRegisterBlock record;
+  } full{};
+  full.property = shortRequest;
+  EXPECT_EQ(ztc::ks::PropertyRequest(filter, &full.property, sizeof(full), nullptr, 0, &returned),
+            STATUS_BUFFER_OVERFLOW);
+  EXPECT_EQ(returned, 568u);
+  ASSERT_EQ(ztc::ks::PropertyRequest(filter, &full.property, sizeof(full), &block, sizeof(block), &returned),
+            STATUS_SUCCESS);
+  EXPECT_EQ(returned, 568u);
+  EXPECT_EQ(block.chip[0].chipActive, 0);  // no pin
+  EXPECT_NE(block.chip[1].revision, 0);
+
+  // Without a pin a Set changes both PLLs; chip 1's word stays in the board state's value.
+  block.chip[0].pllHigh = 0x0008;
+  block.chip[0].pllLow = 0x0001;
+  block.chip[1].pllHigh = 0x0008;
+  block.chip[1].pllLow = 0x0002;
+  ASSERT_EQ(Set(filter, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_CHIPREGISTERS, block), STATUS_SUCCESS);
+  tChipRegisterBlock read{};
+  ASSERT_EQ(ztc::ks::PropertyRequest(filter, &full.property, sizeof(full), &read, sizeof(read), nullptr),
+            STATUS_SUCCESS);
+  EXPECT_EQ(read.chip[0].pllLow, 0x0001);
+  EXPECT_EQ(read.chip[1].pllLow, 0x0002);
+
+  // The input connector value and the reserved id.
+  ULONG connector = 3;
+  EXPECT_EQ(Set(filter, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_VIDEOINMODE, connector), STATUS_SUCCESS);
+  connector = 0;
+  EXPECT_EQ(Get(filter, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_VIDEOINMODE, connector), STATUS_SUCCESS);
+  EXPECT_EQ(connector, 3u);
+  UCHAR reserved[kBoardReservedPropertySize] = {};
+  EXPECT_EQ(Get(filter, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_RESERVED, reserved), STATUS_SUCCESS);
+
+  // I2C: a mode-1 Set selects the video decoder's register for the reads; a device that does not answer
+  // fails.
+  tI2CAccess access{0x88, 0x00, 0, 1};
+  EXPECT_EQ(Set(filter, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_I2C, access), STATUS_SUCCESS);
+  EXPECT_EQ(Get(filter, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_I2C, access), STATUS_SUCCESS);
+  tI2CAccess absent{0x22, 0x00, 0, 0};
+  EXPECT_EQ(Set(filter, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_I2C, absent), STATUS_UNSUCCESSFUL);
+}
+
+TEST_F(Filters, AOneChipCaptureReturnsItsHalfForBothAndABusyBoardRefusesTheRender) {
+  Boot(BoardVariant::TwoChipSd);
+  KsHandle capture = Open(kCaptureFilter);
+  KsHandle pin = 0;
+  ASSERT_EQ(
+      CreatePin(capture, 0, FormatOf(MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed)), pin),
+      STATUS_SUCCESS);
+  ASSERT_EQ(ztc::ks::SetPinState(pin, KSSTATE_ACQUIRE), STATUS_SUCCESS);
+  tCaptureBoardParms parms{};
+  ASSERT_EQ(Get(capture, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_ENCODERPARAMS, parms), STATUS_SUCCESS);
+  EXPECT_EQ(std::memcmp(&parms.encoder[0], &parms.encoder[1], sizeof(parms.encoder[0])), 0);
+
+  // The two-chip render needs the chip the capture holds.
+  KsHandle render = Open(kRenderFilter);
+  KsHandle renderPin = 0;
+  ASSERT_EQ(CreatePin(render, 0, FormatOf(MakeDataRange(eRangeKind::Field1080i, eRangeCoding::Compressed)),
+                      renderPin),
+            STATUS_SUCCESS);
+  EXPECT_EQ(ztc::ks::SetPinState(renderPin, KSSTATE_ACQUIRE), STATUS_INSUFFICIENT_RESOURCES);
+}
+
+TEST_F(Filters, RenderedSamplesReachTheVideoSinkAndAreCounted) {
+  Boot(BoardVariant::TwoChipSd);
+  const std::vector<UCHAR> field = CaptureNtscField();
+  ASSERT_GT(field.size(), 16u);
+  KsHandle render = Open(kRenderFilter);
+
+  // Decoder records: bad ones are refused, good ones stored.
+  tRenderBoardParms records{};
+  ASSERT_EQ(Get(render, KSPROPSETID_RenderBoard, KSPROPERTY_BOARD_DECODERPARAMS, records), STATUS_SUCCESS);
+  EXPECT_EQ(records.decoder[0].fixed3, 3);
+  tRenderBoardParms bad = records;
+  bad.decoder[1].decodeOption = 3;
+  EXPECT_EQ(Set(render, KSPROPSETID_RenderBoard, KSPROPERTY_BOARD_DECODERPARAMS, bad),
+            STATUS_INVALID_PARAMETER);
+
+  KsHandle pin = 0;
+  ASSERT_EQ(
+      CreatePin(render, 0, FormatOf(MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed)), pin),
+      STATUS_SUCCESS);
+  ASSERT_EQ(ztc::ks::SetPinState(pin, KSSTATE_RUN), STATUS_SUCCESS);
+  // Run asked again without a pause changes nothing.
+  ASSERT_EQ(ztc::ks::SetPinState(pin, KSSTATE_RUN), STATUS_SUCCESS);
+  const std::uint64_t before = Board().DefaultVideoSink()->Count();
+  constexpr int kSamples = 3;
+  for (int n = 0; n < kSamples; ++n) {
+    ztc::ks::FrameInfo info;
+    info.dataUsed = static_cast<ULONG>(field.size());
+    ASSERT_EQ(ztc::ks::SubmitFrame(pin, field.data(), info.dataUsed, info), STATUS_SUCCESS);
+  }
+  for (int n = 0; n < 400 && ztc::ks::PendingFrames(pin) != 0; ++n)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(ztc::ks::PendingFrames(pin), 0u);
+  for (int n = 0; n < 400 && Board().DefaultVideoSink()->Count() < before + kSamples; ++n)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_GE(Board().DefaultVideoSink()->Count(), before + kSamples);
+
+  tQueueStats stats{};
+  ASSERT_EQ(Get(render, KSPROPSETID_RenderBoard, KSPROPERTY_BOARD_QUEUESTATS, stats), STATUS_SUCCESS);
+  EXPECT_EQ(stats.framesQueued, static_cast<DWORD>(kSamples));
+  EXPECT_EQ(stats.bytesQueued, static_cast<DWORD>(kSamples * field.size()));
+  ULONG connector = 0;
+  EXPECT_EQ(Get(render, KSPROPSETID_RenderBoard, KSPROPERTY_BOARD_VIDEOOUTMODE, connector), STATUS_SUCCESS);
+}
+
+TEST_F(Filters, CodecPropertiesRefuseInvalidRecordsAndOversizedRawFrames) {
+  Boot(BoardVariant::TwoChipSd);
+  KsHandle codec = Open(kCodecFilter);
+  tCodecBoardParms parms{};
+  ASSERT_EQ(Get(codec, KSPROPSETID_CodecBoard, KSPROPERTY_BOARD_CODECPARAMS, parms), STATUS_SUCCESS);
+  EXPECT_EQ(parms.decoder.videoMode, VIDEOMODE_CUSTOM);
+  EXPECT_EQ(parms.encoder.videoMode, VIDEOMODE_CUSTOM);
+  // Either record invalid: refused, since both go to the chips at their next boot.
+  tCodecBoardParms badEncoder = parms;
+  badEncoder.encoder.chromaLumaMode = 0;
+  EXPECT_EQ(Set(codec, KSPROPSETID_CodecBoard, KSPROPERTY_BOARD_CODECPARAMS, badEncoder),
+            STATUS_INVALID_PARAMETER);
+  tCodecBoardParms badDecoder = parms;
+  badDecoder.decoder.fixed3 = 2;
+  EXPECT_EQ(Set(codec, KSPROPSETID_CodecBoard, KSPROPERTY_BOARD_CODECPARAMS, badDecoder),
+            STATUS_INVALID_PARAMETER);
+  tCodecBoardParms good = parms;
+  good.encoder.transformLevels = 3;
+  EXPECT_EQ(Set(codec, KSPROPSETID_CodecBoard, KSPROPERTY_BOARD_CODECPARAMS, good), STATUS_SUCCESS);
+  tCodecBoardParms stored{};
+  ASSERT_EQ(Get(codec, KSPROPSETID_CodecBoard, KSPROPERTY_BOARD_CODECPARAMS, stored), STATUS_SUCCESS);
+  EXPECT_EQ(stored.encoder.transformLevels, 3);
+
+  // Raw frame sizes whose decoded picture would not fit a frame buffer are refused.
+  EXPECT_EQ(Set(codec, KSPROPSETID_CodecBoard, KSPROPERTY_BOARD_RAWFRAMEFORMAT,
+                tRawFrameFormat{1920, 1080, 0x15, 0}),
+            STATUS_INVALID_PARAMETER);
+  EXPECT_EQ(
+      Set(codec, KSPROPSETID_CodecBoard, KSPROPERTY_BOARD_RAWFRAMEFORMAT, tRawFrameFormat{720, 480, 0x15, 0}),
+      STATUS_SUCCESS);
+  // Without claimed chips a Get writes nothing.
+  tRawFrameFormat raw{1, 2, 3, 4};
+  EXPECT_EQ(Get(codec, KSPROPSETID_CodecBoard, KSPROPERTY_BOARD_RAWFRAMEFORMAT, raw), STATUS_SUCCESS);
+  EXPECT_EQ(raw.width, 1);
+  // The codec set's I2C id is not served.
+  tI2CAccess access{0x88, 0, 0, 1};
+  EXPECT_EQ(Set(codec, KSPROPSETID_CodecBoard, KSPROPERTY_BOARD_I2C, access), STATUS_NOT_IMPLEMENTED);
+}
+
+TEST_F(Filters, TheCodecDecodesACapturedFieldToYuy2) {
+  Boot(BoardVariant::TwoChipSd);
+  const std::vector<UCHAR> field = CaptureNtscField();
+  ASSERT_GT(field.size(), 16u);
+  KsHandle codec = Open(kCodecFilter);
+  KsHandle input = 0;
+  ASSERT_EQ(
+      CreatePin(codec, 1, FormatOf(MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed)), input),
+      STATUS_SUCCESS);
+  // The output offers YUY2 of the input's size.
+  KS_DATARANGE_VIDEO2 want = MakeDataRange(eRangeKind::NtscField, eRangeCoding::Yuy2);
+  KS_DATAFORMAT_VIDEOINFOHEADER2 offered{};
+  ULONG size = 0;
+  ASSERT_EQ(ztc::ks::DataIntersection(codec, 0, &want.DataRange, &offered, sizeof(offered), &size),
+            STATUS_SUCCESS);
+  EXPECT_EQ(offered.DataFormat.SubFormat, MEDIASUBTYPE_YUY2);
+  EXPECT_EQ(offered.VideoInfoHeader2.bmiHeader.biBitCount, 16);
+  offered.DataFormat.FormatSize = sizeof(offered);
+  KsHandle output = 0;
+  ASSERT_EQ(CreatePin(codec, 0, offered, output), STATUS_SUCCESS);
+  ASSERT_EQ(ztc::ks::SetPinState(output, KSSTATE_RUN), STATUS_SUCCESS);
+  ASSERT_EQ(ztc::ks::SetPinState(input, KSSTATE_RUN), STATUS_SUCCESS);
+
+  ztc::ks::FrameInfo info;
+  info.dataUsed = static_cast<ULONG>(field.size());
+  ASSERT_EQ(ztc::ks::SubmitFrame(input, field.data(), info.dataUsed, info), STATUS_SUCCESS);
+  std::vector<UCHAR> picture;
+  ASSERT_EQ(Collect(output, picture, info), STATUS_SUCCESS);
+  // 720 x 243 lines at two bytes a pixel (the chip takes an NTSC field as 243 lines).
+  ASSERT_EQ(picture.size(), 720u * 243 * 2);
+  std::vector<UCHAR> luma(720 * 243);
+  for (size_t i = 0; i < luma.size(); ++i) luma[i] = picture[2 * i];
+  EXPECT_TRUE(board::ReadFrameCounter(luma.data(), 720, 243, 720, 480).has_value());
+}
+
+}  // namespace
+}  // namespace tressil
