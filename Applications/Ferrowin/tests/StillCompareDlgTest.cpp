@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QSlider>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "Applications/Ferrowin/Resource.h"
@@ -103,6 +104,12 @@ TEST_F(StillCompare, ComparesAtTheDesiredSizeAndDerivesReducedStreams) {
 
   Dialog().SetDlgItemText(IDC_DESIREDSIZE, "12");
   EXPECT_EQ(Text(IDC_JP2RATIO), "12.08");
+  // Text that is no unsigned number is reported at once; the ratio keeps the previous size.
+  Dialog().SetDlgItemText(IDC_DESIREDSIZE, "12x");
+  EXPECT_EQ(boxes_.Texts().size(), 1u);
+  EXPECT_EQ(Text(IDC_JP2RATIO), "12.08");
+  boxes_.Clear();
+  Dialog().SetDlgItemText(IDC_DESIREDSIZE, "12");
   Click(IDC_COMPRESS);
   EXPECT_TRUE(boxes_.Texts().empty());
   EXPECT_EQ(Text(IDC_STATUS), "Done");
@@ -213,4 +220,39 @@ TEST_F(StillCompare, ASourceInCapitalsIsNeverOverwritten) {
   EXPECT_EQ(fs::file_size(source_), size);
   EXPECT_TRUE(fs::exists(File("PHOTO.jp2")));
   EXPECT_TRUE(fs::exists(File("PHOTO.jpg")));
+}
+
+// A transcoder that fails leaves no reduced file: the dialog says so and keeps going.
+TEST_F(StillCompare, AFailedReductionReportsTheMissingFile) {
+  UseTools();
+  SetSetting("KDU Transcode", (folder_ / "missing" / "kdu_transcode.exe").string());
+  Open();
+  Browse();
+  Dialog().SetDlgItemText(IDC_DESIREDSIZE, "8");
+  Click(IDC_COMPRESS);
+  auto* layers = Dialog().GetDlgItemAs<QSlider>(IDC_LAYERS);
+  layers->setSliderPosition(2);
+  layers->triggerAction(QAbstractSlider::SliderMove);
+  EXPECT_EQ(Text(IDC_STATUS), "JP2 File Not Found");
+  EXPECT_FALSE(fs::exists(File("photo_tmp.jp2")));
+  EXPECT_EQ(Dialog().ReducedSize(), 0u);
+}
+
+// A transcoder that hands the stream back whole makes the rebuilt file as big as the full one: the wait
+// for its size to change ends all the same.
+TEST_F(StillCompare, AnUnchangedStreamDoesNotHangTheReduction) {
+  UseTools();
+  const fs::path script = folder_ / "whole_transcode";
+  std::ofstream(script) << "#!/bin/sh\ntail -c +86 \"$2\" > \"$4.part\" && mv \"$4.part\" \"$4\"\n";
+  fs::permissions(script, fs::perms::owner_all);
+  SetSetting("KDU Transcode", script.string());
+  Open();
+  Browse();
+  Dialog().SetDlgItemText(IDC_DESIREDSIZE, "8");
+  Click(IDC_COMPRESS);
+  auto* layers = Dialog().GetDlgItemAs<QSlider>(IDC_LAYERS);
+  layers->setSliderPosition(3);
+  layers->triggerAction(QAbstractSlider::SliderMove);
+  EXPECT_EQ(Dialog().ReducedSize(), fs::file_size(File("photo.jp2")));
+  EXPECT_EQ(Text(IDC_SOURCECODESTREAM), "photo_tmp.jp2");
 }
