@@ -9,7 +9,7 @@ namespace jp2tools {
 namespace {
 
 constexpr std::uint16_t kSOC = 0xFF4F, kSIZ = 0xFF51, kCOD = 0xFF52, kQCD = 0xFF5C, kCOM = 0xFF64,
-                        kSOT = 0xFF90, kSOP = 0xFF91, kSOD = 0xFF93, kEOC = 0xFFD9;
+                        kSOT = 0xFF90, kSOD = 0xFF93, kEOC = 0xFFD9;
 
 std::uint16_t Be16(const Bytes& b, size_t at) {
   return static_cast<std::uint16_t>((b[at] << 8) | b[at + 1]);

@@ -179,7 +179,7 @@ std::optional<Picture> DecodeCodeStream(const Bytes& codeStream) {
   picture.samples.resize(static_cast<size_t>(picture.width) * picture.height * picture.components);
   for (int c = 0; c < picture.components; ++c) {
     const opj_image_comp_t& comp = image->comps[c];
-    if (!comp.data || comp.w < 1 || comp.h < 1) return std::nullopt;
+    if (!comp.data || comp.w < 1 || comp.h < 1 || comp.prec < 1 || comp.prec > 31) return std::nullopt;
     const int shift = static_cast<int>(comp.prec) - 8;
     const int offset = comp.sgnd ? 1 << (comp.prec - 1) : 0;
     for (int y = 0; y < picture.height; ++y) {

@@ -86,6 +86,16 @@ TEST_F(StillCompare, OpensWithDefaultsAndWritesMissingSettingsBack) {
   DWORD type = 0;
   ASSERT_EQ(key.QueryValue("KDU Render", &type, value, &size), ERROR_SUCCESS);
   EXPECT_STREQ(value, ".\\kdu_render.exe");
+
+  // Quit with a desired size that is no unsigned number: reported, the dialog stays open; then it closes.
+  Dialog().SetDlgItemText(IDC_DESIREDSIZE, "-3");
+  boxes_.Clear();
+  Click(IDOK);
+  EXPECT_EQ(boxes_.Texts().size(), 1u);
+  EXPECT_EQ(Dialog().GetEndResult(), -1);
+  Dialog().SetDlgItemText(IDC_DESIREDSIZE, "40");
+  Click(IDOK);
+  EXPECT_EQ(Dialog().GetEndResult(), IDOK);
 }
 
 // A whole comparison through the real tools: choose, compress, then a reduced stream by the sliders.
