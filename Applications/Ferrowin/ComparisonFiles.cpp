@@ -22,6 +22,11 @@ QString DeriveName(const QString& path, const QString& from, const QString& to) 
   return folder + name;
 }
 
+QString SizeMatchedJpegName(const QString& source) {
+  const bool bmp = FileNameOf(source).contains("bmp", Qt::CaseInsensitive);
+  return DeriveName(source, bmp ? ".bmp" : ".jpg", "_tmp.jpg");
+}
+
 QString FileNameOf(const QString& path) {
   return path.mid(std::max(path.lastIndexOf('\\'), path.lastIndexOf('/')) + 1);
 }

@@ -15,6 +15,10 @@ namespace ferrowin {
 // `to` is appended. So a derived name never equals the path it came from and never leaves its folder.
 QString DeriveName(const QString& path, const QString& from, const QString& to);
 
+// The file the JPEG quality search writes for a source image: a BMP's ".bmp" becomes "_tmp.jpg", any other
+// name's ".jpg" does (decided on the file name, not on its folders).
+QString SizeMatchedJpegName(const QString& source);
+
 // The file name after the last backslash (or slash).
 QString FileNameOf(const QString& path);
 

@@ -303,7 +303,7 @@ bool CStillCompareDlg::ReduceJp2(int resolution, int layers) {
 }
 
 QString CStillCompareDlg::MakeSizeMatchedJpeg(const QString& source, UINT targetKilobytes) {
-  const QString output = ferrowin::DeriveName(source, source.contains("bmp") ? ".bmp" : ".jpg", "_tmp.jpg");
+  const QString output = ferrowin::SizeMatchedJpegName(source);
   ferrowin::QualitySearch search;
   while (true) {
     if (output == source || output == sourcePath_) break;
@@ -436,7 +436,7 @@ void CStillCompareDlg::DeriveScaledJp2(int resolution, int layers) {
         ferrowin::DeriveName(ferrowin::DeriveName(jp2Path_, ".jp2", "_tmp.j2c"), "j2c", "jp2");
     ReduceJp2(resolution, layers);
     ShowJp2(reduced);
-    const QString fullMatch = ferrowin::DeriveName(sourcePath_, ".bmp", "_tmp.jpg");
+    const QString fullMatch = ferrowin::SizeMatchedJpegName(sourcePath_);
     if (reducedSize_ != 0) ShowJpeg(MakeSizeMatchedJpeg(fullMatch, ferrowin::KilobytesUp(reducedSize_)));
     repaint();
   }

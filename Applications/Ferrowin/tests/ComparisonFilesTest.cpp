@@ -28,6 +28,10 @@ TEST(ComparisonFiles, DerivedNames) {
       {"C:\\img\\photo.dib", "bmp", "jpg", "C:\\img\\photo.dibjpg"},
   };
   for (const Case& c : cases) EXPECT_EQ(DeriveName(c.path, c.from, c.to), c.expected) << c.path;
+  // The quality search's own file, also in a folder whose name holds "bmp".
+  EXPECT_EQ(ferrowin::SizeMatchedJpegName("C:\\img\\photo.bmp"), "C:\\img\\photo_tmp.jpg");
+  EXPECT_EQ(ferrowin::SizeMatchedJpegName("C:\\bmps\\photo_tmp.jpg"), "C:\\bmps\\photo_tmp_tmp.jpg");
+  EXPECT_EQ(ferrowin::SizeMatchedJpegName("C:\\img\\PHOTO.BMP"), "C:\\img\\PHOTO_tmp.jpg");
 }
 
 // The quality search: the qualities it tries for files that are too big, too small, or in the band.

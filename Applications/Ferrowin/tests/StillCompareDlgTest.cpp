@@ -230,6 +230,7 @@ TEST_F(StillCompare, ASourceInCapitalsIsNeverOverwritten) {
   EXPECT_EQ(fs::file_size(source_), size);
   EXPECT_TRUE(fs::exists(File("PHOTO.jp2")));
   EXPECT_TRUE(fs::exists(File("PHOTO.jpg")));
+  EXPECT_TRUE(fs::exists(File("PHOTO_tmp.jpg")));
 }
 
 // A transcoder that fails leaves no reduced file: the dialog says so and keeps going.
