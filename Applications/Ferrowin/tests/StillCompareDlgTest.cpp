@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QSlider>
 #include <filesystem>
 #include <fstream>
@@ -174,6 +175,19 @@ TEST_F(StillCompare, ComparesAtTheDesiredSizeAndDerivesReducedStreams) {
   EXPECT_EQ(Text(IDC_ZOOMVALUE), "200%");
   EXPECT_EQ(Dialog().ToolRuns().size(), runs);
   EXPECT_EQ(Dialog().View().WindowWidth(), 175);
+  // Both panes pan together with the bars: End takes the bar's maximum, Home its start.
+  auto* horizontal = Dialog().GetDlgItemAs<QScrollBar>(IDC_HSCROLL);
+  EXPECT_FALSE(horizontal->isHidden());
+  EXPECT_EQ(horizontal->maximum(), 256 - 175);
+  horizontal->triggerAction(QAbstractSlider::SliderToMaximum);
+  EXPECT_EQ(Dialog().View().ScrollX(), 256 - 175);
+  auto* vertical = Dialog().GetDlgItemAs<QScrollBar>(IDC_VSCROLL);
+  vertical->setSliderPosition(10);
+  vertical->triggerAction(QAbstractSlider::SliderMove);
+  EXPECT_EQ(Dialog().View().ScrollY(), 10);
+  horizontal->triggerAction(QAbstractSlider::SliderToMinimum);
+  EXPECT_EQ(Dialog().View().ScrollX(), 0);
+  EXPECT_EQ(Dialog().ToolRuns().size(), runs);
 
   // Back to the full stream (End on the layers slider keeps 6; resolution back to 5).
   resolution->triggerAction(QAbstractSlider::SliderToMaximum);
