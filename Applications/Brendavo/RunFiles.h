@@ -1,0 +1,17 @@
+#pragma once
+// The file names of an encode run, derived from the destination path.
+
+#include <QString>
+
+#include "Platform/Com/WinTypes.h"
+
+namespace brendavo {
+
+// Every ".bin" in the destination replaced by the suffix ("_UNC.bin" ...). A destination without ".bin"
+// gets the suffix appended, so that no intermediate file overwrites the destination itself.
+QString DerivedPath(const QString& destination, const char* suffix);
+
+// The uncompressed file's 10-byte header: "DUMP" FF 00 00 04, the frame rate and 0x30.
+void RawSourceHeader(BYTE frameRate, BYTE (&header)[10]);
+
+}  // namespace brendavo
