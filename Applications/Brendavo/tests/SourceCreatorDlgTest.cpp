@@ -266,3 +266,34 @@ TEST_F(SourceCreatorDlgTest, Screenshot) {
 }
 
 }  // namespace
+
+namespace {
+
+// The board graph itself, in a system where nothing is registered: the build fails at the writer.
+TEST(SourceCreatorBoardGraph, FailedBuildIsLoggedAndEndsTheRunsQuietlyOrWithTheirMessage) {
+  ztc::ui::testing::UiApplication();
+  ztc::ui::MessageBoxScript boxes;
+  ztc::ui::FileDialogScript files;
+  CSourceCreatorDlg dlg;
+  dlg.Create();
+  const fs::path image = ztc::testing::WorkDir() / "a.bmp";
+  brendavo::testing::WriteBmp24(image, 4, 2, [](int, int) { return 0u; });
+  files.QueueFileName(QString::fromStdString((ztc::testing::WorkDir() / "clip.bin").string()));
+  dlg.GetDlgItemAs<QAbstractButton>(IDC_BROWSE_DESTINATION)->click();
+  files.QueueFileName(QString::fromStdString(image.string()));
+  dlg.GetDlgItemAs<QAbstractButton>(IDC_ADD_SOURCES)->click();
+
+  dlg.GetDlgItemAs<QAbstractButton>(IDC_ENCODE_SOURCE)->click();
+  EXPECT_TRUE(boxes.Texts().empty());
+  const Bytes log = brendavo::testing::ReadAll(ztc::testing::WorkDir() / "VR_Error_Log.txt");
+  const std::string text(log.begin(), log.end());
+  EXPECT_NE(text.find("RAVOSOURCE"), std::string::npos) << text;
+  EXPECT_NE(text.find("Couldn't get Dorvik Filter"), std::string::npos) << text;
+
+  dlg.GetDlgItemAs<QAbstractButton>(IDC_HD)->click();
+  dlg.GetDlgItemAs<QAbstractButton>(IDC_ENCODE_SOURCE)->click();
+  ASSERT_EQ(boxes.Texts().size(), 1u);
+  EXPECT_TRUE(boxes.Texts()[0].startsWith("Luma Graph Failed: 8")) << boxes.Texts()[0].toStdString();
+}
+
+}  // namespace
