@@ -111,12 +111,16 @@ std::optional<Bytes> EncodeJp2(const Picture& picture, const std::vector<double>
   parameters.tcp_numlayers = static_cast<int>(bitsPerPixel.size());
   // Layer rates are compression ratios against the raw samples, the last layer's the smallest.
   const double rawBits = 8.0 * n;
-  for (size_t k = 0; k < bitsPerPixel.size(); ++k) {
-    parameters.tcp_rates[k] = static_cast<float>(std::max(1.0, rawBits / bitsPerPixel[k]));
+  // A rate above the raw samples' cannot be reached: such layers close in on the raw size from above, each
+  // ratio still above the next layer's.
+  const size_t count = bitsPerPixel.size();
+  std::vector<double> ratios(count);
+  for (size_t k = 0; k < count; ++k) {
+    if (!(bitsPerPixel[k] > 0) || (k > 0 && bitsPerPixel[k] <= bitsPerPixel[k - 1])) return std::nullopt;
+    ratios[k] = std::max(1.0, rawBits / bitsPerPixel[k]);
   }
-  for (size_t k = 1; k < bitsPerPixel.size(); ++k) {
-    if (parameters.tcp_rates[k] >= parameters.tcp_rates[k - 1]) return std::nullopt;
-  }
+  for (size_t k = count - 1; k > 0; --k) ratios[k - 1] = std::max(ratios[k - 1], ratios[k] * 1.05);
+  for (size_t k = 0; k < count; ++k) parameters.tcp_rates[k] = static_cast<float>(ratios[k]);
   parameters.tcp_mct = n == 3 ? 1 : 0;
 
   opj_image_cmptparm_t components[3];

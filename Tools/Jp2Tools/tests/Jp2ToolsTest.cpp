@@ -79,6 +79,15 @@ TEST_F(Jp2Tools, CompressWritesTheAskedSizeBehindTheFixedPreamble) {
   // Twice the size asked: about twice the file.
   Compress(12);
   EXPECT_NEAR(static_cast<double>(fs::file_size(jp2_)), 12 * 1024.0, 12 * 1024.0 * 0.15);
+  // More than the raw picture: everything the coder has, below the source, its layers still distinct.
+  const auto twelve = fs::file_size(jp2_);
+  Compress(400);
+  EXPECT_LT(fs::file_size(jp2_), fs::file_size(source_));
+  EXPECT_GT(fs::file_size(jp2_), twelve);
+  ASSERT_EQ(RunTool("kdu_transcode", "-i " + Quoted(jp2_) + " -o " + Quoted(folder_ / "l2.j2c") +
+                                         " -reduce 0 Clayers=2 -quiet"),
+            0);
+  EXPECT_LT(fs::file_size(folder_ / "l2.j2c"), fs::file_size(jp2_) - 85);
 }
 
 TEST_F(Jp2Tools, CompressOfAGreyPaletteBmpWritesOneComponent) {
