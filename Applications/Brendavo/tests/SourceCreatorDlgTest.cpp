@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QTimer>
 #include <cstring>
 
 #include "Applications/Brendavo/EncoderDefaults.h"
@@ -18,6 +20,7 @@
 #include "Platform/Files/Paths.h"
 #include "Platform/Registry/RegKey.h"
 #include "Platform/Testing/TestEnvironment.h"
+#include "Platform/Ui/DialogControls.h"
 #include "Platform/Ui/FileDialogScript.h"
 #include "Platform/Ui/MessageBoxScript.h"
 #include "Platform/Ui/Testing/UiTestApplication.h"
@@ -256,6 +259,57 @@ TEST_F(SourceCreatorDlgTest, FailedLumaGraphIsReported) {
   Click(IDC_HD);
   Click(IDC_ENCODE_SOURCE);
   EXPECT_EQ(boxes_.Texts(), std::vector<QString>{"Luma Graph Failed: 80004005"});
+}
+
+// Presses a button of the next modal dialog once it is up (bounded: about 10 s).
+void PressInNextModal(int id) {
+  auto* timer = new QTimer;
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, tries, id] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != nullptr) {
+      if (auto* button = GetDlgItemAs<QAbstractButton>(modal, id)) button->click();
+    }
+    if (modal != nullptr || ++*tries > 1000) timer->deleteLater();
+  });
+  timer->start(10);
+}
+
+TEST_F(SourceCreatorDlgTest, ChromaParametersStoreTheDestinationAndFramesToo) {
+  Destination("C:\\out\\new.bin");
+  dlg_->SetDlgItemText(IDC_FRAMES, "7");
+  Add({"C:\\pics\\a.bmp"});
+  Click(IDC_HD);
+  PressInNextModal(IDOK);
+  Click(IDC_CHROMA_PARAMETERS);
+
+  CRegKey key;
+  ASSERT_EQ(key.Open(HKEY_CURRENT_USER, "Software\\Norwend\\Brendavo\\Settings"), ERROR_SUCCESS);
+  DWORD frames = 0;
+  EXPECT_EQ(key.QueryDWORDValue("Frames", frames), ERROR_SUCCESS);
+  EXPECT_EQ(frames, 7u);
+  char path[300] = {};
+  ULONG chars = sizeof path;
+  EXPECT_EQ(key.QueryStringValue("Output Path Name", path, &chars), ERROR_SUCCESS);
+  EXPECT_STREQ(path, "C:\\out\\new.bin");
+}
+
+TEST_F(SourceCreatorDlgTest, QuitChecksTheFramesAndLeavingTheListClearsItsSelection) {
+  Add({"C:\\pics\\a.bmp"});
+  List()->setCurrentRow(0);
+  QFocusEvent out(QEvent::FocusOut);
+  QCoreApplication::sendEvent(List(), &out);
+  EXPECT_TRUE(List()->selectedItems().isEmpty());
+
+  dlg_->show();
+  dlg_->SetDlgItemText(IDC_FRAMES, "0");
+  Click(IDOK);
+  EXPECT_TRUE(dlg_->isVisible());
+  EXPECT_EQ(boxes_.Calls().size(), 1u);
+  dlg_->SetDlgItemText(IDC_FRAMES, "30");
+  Click(IDOK);
+  EXPECT_FALSE(dlg_->isVisible());
+  EXPECT_EQ(dlg_->FramesPerFile(), 30);
 }
 
 TEST_F(SourceCreatorDlgTest, Screenshot) {
