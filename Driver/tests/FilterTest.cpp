@@ -229,7 +229,7 @@ TEST_F(Filters, AParameterChangeWhileRunningReachesTheChipAtTheNextFrame) {
   tCaptureBoardParms stored{};
   ASSERT_EQ(Get(filter, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_ENCODERPARAMS, stored), STATUS_SUCCESS);
   EXPECT_EQ(stored.encoder[0].videoMode, VIDEOMODE_NTSC);
-  EXPECT_EQ(stored.encoder[0].rateWord, parms.encoder[0].rateWord);
+  EXPECT_EQ(DWORD{stored.encoder[0].rateWord}, DWORD{parms.encoder[0].rateWord});
   // Pictures already queued by the chip come first; the change shows within a few samples.
   bool changed = false;
   for (int n = 0; n < 8 && !changed; ++n) {
@@ -297,7 +297,7 @@ TEST_F(Filters, CapturePropertiesAnswerSizesBadRecordsAndTheBoardState) {
             STATUS_SUCCESS);
   EXPECT_EQ(returned, 568u);
   EXPECT_EQ(block.chip[0].chipActive, 0);  // no pin
-  EXPECT_NE(block.chip[1].revision, 0);
+  EXPECT_NE(WORD{block.chip[1].revision}, 0);
 
   // Without a pin a Set changes both PLLs; chip 1's word stays in the board state's value.
   block.chip[0].pllHigh = 0x0008;
@@ -308,8 +308,8 @@ TEST_F(Filters, CapturePropertiesAnswerSizesBadRecordsAndTheBoardState) {
   tChipRegisterBlock read{};
   ASSERT_EQ(ztc::ks::PropertyRequest(filter, &full.property, sizeof(full), &read, sizeof(read), nullptr),
             STATUS_SUCCESS);
-  EXPECT_EQ(read.chip[0].pllLow, 0x0001);
-  EXPECT_EQ(read.chip[1].pllLow, 0x0002);
+  EXPECT_EQ(WORD{read.chip[0].pllLow}, 0x0001);
+  EXPECT_EQ(WORD{read.chip[1].pllLow}, 0x0002);
 
   // The input connector value and the reserved id.
   ULONG connector = 3;
@@ -388,8 +388,8 @@ TEST_F(Filters, RenderedSamplesReachTheVideoSinkAndAreCounted) {
 
   tQueueStats stats{};
   ASSERT_EQ(Get(render, KSPROPSETID_RenderBoard, KSPROPERTY_BOARD_QUEUESTATS, stats), STATUS_SUCCESS);
-  EXPECT_EQ(stats.framesQueued, static_cast<DWORD>(kSamples));
-  EXPECT_EQ(stats.bytesQueued, static_cast<DWORD>(kSamples * field.size()));
+  EXPECT_EQ(DWORD{stats.framesQueued}, static_cast<DWORD>(kSamples));
+  EXPECT_EQ(DWORD{stats.bytesQueued}, static_cast<DWORD>(kSamples * field.size()));
   ULONG connector = 0;
   EXPECT_EQ(Get(render, KSPROPSETID_RenderBoard, KSPROPERTY_BOARD_VIDEOOUTMODE, connector), STATUS_SUCCESS);
 }
@@ -427,7 +427,7 @@ TEST_F(Filters, CodecPropertiesRefuseInvalidRecordsAndOversizedRawFrames) {
   // Without claimed chips a Get writes nothing.
   tRawFrameFormat raw{1, 2, 3, 4};
   EXPECT_EQ(Get(codec, KSPROPSETID_CodecBoard, KSPROPERTY_BOARD_RAWFRAMEFORMAT, raw), STATUS_SUCCESS);
-  EXPECT_EQ(raw.width, 1);
+  EXPECT_EQ(WORD{raw.width}, 1);
   // The codec set's I2C id is not served.
   tI2CAccess access{0x88, 0, 0, 1};
   EXPECT_EQ(Set(codec, KSPROPSETID_CodecBoard, KSPROPERTY_BOARD_I2C, access), STATUS_NOT_IMPLEMENTED);

@@ -1,0 +1,175 @@
+// Live capture on the simulated board through the driver's capture filter: boots the machine of the system
+// root, chooses the picture kind through the capture parameters, connects the capture pin with the format
+// it offers, runs it and collects samples until Ctrl-C or a limit, reporting samples per second and bytes.
+//
+//   ztc_live_capture [--format ntsc|pal|1080i|720p] [--seconds S] [--frames N]
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Include/BoardProperties.h"
+#include "Include/BoardRecords.h"
+#include "Include/DataRanges.h"
+#include "Platform/Streaming/DeviceControl.h"
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+
+void OnSignal(int) {
+  stopRequested = true;
+}
+
+struct tKind {
+  const char* name;
+  eRangeKind kind;
+  BYTE mode0, mode1;  // encoder video modes of chip 0 and chip 1
+};
+
+constexpr tKind kKinds[] = {
+    {"ntsc", eRangeKind::NtscField, VIDEOMODE_NTSC, VIDEOMODE_NTSC},
+    {"pal", eRangeKind::PalField, VIDEOMODE_PAL, VIDEOMODE_PAL},
+    {"1080i", eRangeKind::Field1080i, VIDEOMODE_1080I_CHROMA, VIDEOMODE_1080I_LUMA},
+    {"720p", eRangeKind::Frame720p, VIDEOMODE_720P_CHROMA, VIDEOMODE_720P_LUMA},
+};
+
+struct tOptions {
+  const tKind* kind = &kKinds[0];
+  double seconds = 0;  // 0: until stopped
+  unsigned long frames = 0;
+};
+
+bool ParseOptions(int argc, char** argv, tOptions& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--format" && hasValue) {
+      const std::string name = argv[++i];
+      options.kind = nullptr;
+      for (const tKind& kind : kKinds)
+        if (name == kind.name) options.kind = &kind;
+      if (options.kind == nullptr) return false;
+    } else if (arg == "--seconds" && hasValue) {
+      options.seconds = std::strtod(argv[++i], nullptr);
+    } else if (arg == "--frames" && hasValue) {
+      options.frames = std::strtoul(argv[++i], nullptr, 10);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+int Fail(const char* what, NTSTATUS status) {
+  std::fprintf(stderr, "ztc_live_capture: %s failed (status 0x%08X)\n", what, static_cast<unsigned>(status));
+  return 1;
+}
+
+KSPROPERTY EncoderProperty(ULONG flags) {
+  KSPROPERTY property{};
+  property.Set = KSPROPSETID_CaptureBoard;
+  property.Id = KSPROPERTY_BOARD_ENCODERPARAMS;
+  property.Flags = flags;
+  return property;
+}
+
+int Capture(const tOptions& options) {
+  const auto filters = ztc::ks::EnumerateFilters();
+  if (ztc::ks::BootStatus() != STATUS_SUCCESS)
+    return Fail("the boot of the board driver", ztc::ks::BootStatus());
+  if (filters.empty()) {
+    std::fprintf(stderr, "ztc_live_capture: the machine has no board\n");
+    return 1;
+  }
+  ztc::ks::KsHandle filter = 0;
+  NTSTATUS status = ztc::ks::OpenFilter(0, 0, &filter);
+  if (status != STATUS_SUCCESS) return Fail("opening the capture filter", status);
+
+  // The capture parameters choose the picture kind the pin offers.
+  tCaptureBoardParms parms{};
+  KSPROPERTY get = EncoderProperty(KSPROPERTY_TYPE_GET);
+  status = ztc::ks::PropertyRequest(filter, &get, sizeof(get), &parms, sizeof(parms), nullptr);
+  if (status != STATUS_SUCCESS) return Fail("reading the capture parameters", status);
+  parms.encoder[0].videoMode = options.kind->mode0;
+  parms.encoder[1].videoMode = options.kind->mode1;
+  KSPROPERTY set = EncoderProperty(KSPROPERTY_TYPE_SET);
+  status = ztc::ks::PropertyRequest(filter, &set, sizeof(set), &parms, sizeof(parms), nullptr);
+  if (status != STATUS_SUCCESS) return Fail("setting the capture parameters", status);
+
+  const KS_DATARANGE_VIDEO2 range = MakeDataRange(options.kind->kind, eRangeCoding::Compressed);
+  KS_DATAFORMAT_VIDEOINFOHEADER2 format{};
+  ULONG size = 0;
+  status = ztc::ks::DataIntersection(filter, 0, &range.DataRange, &format, sizeof(format), &size);
+  if (status != STATUS_SUCCESS) return Fail("the capture pin's format", status);
+  format.DataFormat.FormatSize = sizeof(format);
+  ztc::ks::KsHandle pin = 0;
+  status = ztc::ks::CreatePin(filter, 0, &format.DataFormat, &pin);
+  if (status != STATUS_SUCCESS) return Fail("connecting the capture pin", status);
+  status = ztc::ks::SetPinState(pin, KSSTATE_RUN);
+  if (status != STATUS_SUCCESS) return Fail("running the capture pin", status);
+
+  const BITMAPINFOHEADER& bmi = format.VideoInfoHeader2.bmiHeader;
+  std::printf("Capturing %s (%ldx%ld) on board 0 through the capture filter; Ctrl-C stops.\n",
+              options.kind->name, static_cast<long>(bmi.biWidth), static_cast<long>(bmi.biHeight));
+  std::fflush(stdout);
+
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  Clock::time_point reported = start;
+  unsigned long samples = 0, empty = 0, sinceReport = 0;
+  unsigned long long bytes = 0, bytesSinceReport = 0;
+  std::vector<UCHAR> buffer(0x1FFFF0);
+  for (;;) {
+    if (stopRequested) break;
+    if (options.frames != 0 && samples >= options.frames) break;
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    if (options.seconds > 0 && elapsed >= options.seconds) break;
+    ztc::ks::FrameInfo info;
+    status = ztc::ks::CollectFrame(pin, buffer.data(), static_cast<ULONG>(buffer.size()), &info, 500);
+    if (status == STATUS_TIMEOUT) continue;
+    if (status != STATUS_SUCCESS) return Fail("collecting a sample", status);
+    ++samples;
+    ++sinceReport;
+    if (info.dataUsed == 0) ++empty;
+    bytes += info.dataUsed;
+    bytesSinceReport += info.dataUsed;
+    const double window = std::chrono::duration<double>(Clock::now() - reported).count();
+    if (window >= 1.0) {
+      const double now = std::chrono::duration<double>(Clock::now() - start).count();
+      std::printf("%8.1f s  %6.2f samples/s  %9.0f bytes/s  %10lu samples  %12llu bytes\n", now,
+                  sinceReport / window, bytesSinceReport / window, samples, bytes);
+      std::fflush(stdout);
+      reported = Clock::now();
+      sinceReport = 0;
+      bytesSinceReport = 0;
+    }
+  }
+  const double total = std::chrono::duration<double>(Clock::now() - start).count();
+  ztc::ks::SetPinState(pin, KSSTATE_STOP);
+  ztc::ks::CloseHandle(pin);
+  ztc::ks::CloseHandle(filter);
+  ztc::ks::ShutdownDevices();
+  std::printf("%lu samples (%lu empty), %llu bytes in %.1f s: %.2f samples/s, %.0f bytes/s\n", samples, empty,
+              bytes, total, total > 0 ? samples / total : 0.0, total > 0 ? bytes / total : 0.0);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tOptions options;
+  if (!ParseOptions(argc, argv, options)) {
+    std::fprintf(stderr,
+                 "usage: ztc_live_capture [--format ntsc|pal|1080i|720p] [--seconds S] [--frames N]\n");
+    return 2;
+  }
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  return Capture(options);
+}
