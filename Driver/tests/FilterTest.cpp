@@ -203,7 +203,9 @@ TEST_P(CaptureOfEachKind, SamplesDecodeToTheTestPatternWithCountersInOrder) {
     ++decoded;
   }
   if (empty > 0 && decoded == 0) GTEST_SKIP() << "the host did not keep up with two-chip encoding";
-  if (empty == 0) EXPECT_EQ(decoded, 4);
+  if (empty == 0) {
+    EXPECT_EQ(decoded, 4);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
