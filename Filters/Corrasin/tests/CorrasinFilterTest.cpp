@@ -138,7 +138,7 @@ TEST_F(CorrasinTest, FileOfOnlyEmptyRecordsDeliversEmptySamplesAtTheFrameRate) {
   // Paced, not spinning: the deliveries span about a frame period each (counter at 10 MHz, 60 per second).
   // A late delivery lets the next one catch up, so only the whole span is held to the rate.
   const auto span = received.back().arrival - received.front().arrival;
-  EXPECT_GE(span, static_cast<decltype(span)>(received.size() - 1) * (10'000'000 / 60) / 2);
+  EXPECT_GE(span, static_cast<long long>(received.size() - 1) * (10'000'000 / 60) / 2);
 }
 
 TEST_F(CorrasinTest, TimeStampsStartFromZeroAtEveryRunAfterAStop) {
