@@ -1,24 +1,16 @@
 #include "Applications/Brendavo/BoardEncodeGraph.h"
 
-#include <cstdio>
-#include <string>
-
 #include "Filters/Common/StreamFilterIds.h"
 #include "Include/BoardRecords.h"
 #include "Include/BoardSettings.h"
 #include "Libraries/Zentrox/Zentrox.h"
 #include "Platform/Com/ComApi.h"
-#include "Platform/DirectShow/MonikerInterfaces.h"
 #include "Platform/DirectShow/Uuids.h"
 #include "Platform/Files/Clock.h"
 
 namespace brendavo {
 
 namespace {
-
-// The device category the board publishes its codec filter in.
-constexpr GUID KSCATEGORY_ENCODER = {
-    0x19689BF6, 0xC384, 0x48FD, {0xAD, 0x51, 0x90, 0xE5, 0x8C, 0x79, 0xF7, 0x0B}};
 
 const char* const kLogSource = "RAVOSOURCE";
 constexpr WORD kPllHigh = 8;
@@ -29,66 +21,26 @@ void Log(const char* text, HRESULT hr) {
 }
 
 template <class T>
-HRESULT Query(IUnknown* object, REFIID iid, CComPtr<T>& out) {
-  out.Release();
-  return object->QueryInterface(iid, reinterpret_cast<void**>(&out));
+void ReleaseAndClear(T*& p) {
+  if (p != nullptr) {
+    p->Release();
+    p = nullptr;
+  }
+}
+
+template <class T>
+HRESULT Query(IUnknown* object, REFIID iid, T** out) {
+  return object->QueryInterface(iid, reinterpret_cast<void**>(out));
 }
 
 }  // namespace
 
-HRESULT FindFilterInCategory(REFCLSID category, IBaseFilter** filter) {
-  *filter = nullptr;
-  CComPtr<ICreateDevEnum> devices;
-  HRESULT hr = CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
-                                reinterpret_cast<void**>(&devices));
-  if (FAILED(hr)) return hr;
-  CComPtr<IEnumMoniker> monikers;
-  if (devices->CreateClassEnumerator(category, &monikers, 0) != S_OK || !monikers) return E_FAIL;
-  for (;;) {
-    CComPtr<IMoniker> moniker;
-    ULONG fetched = 0;
-    if (monikers->Next(1, &moniker, &fetched) != S_OK || fetched == 0) return E_FAIL;
-    CComPtr<IBaseFilter> found;
-    if (FAILED(moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&found))))
-      continue;
-    if (IsEqualGUID(category, KSCATEGORY_ENCODER)) {
-      CComPtr<IUnknown> settings;
-      if (FAILED(Query(found, IID_ICodecBoardSettings, settings))) continue;
-    }
-    *filter = found.Detach();
-    return S_OK;
-  }
-}
-
-HRESULT FindPin(IBaseFilter* filter, PIN_DIRECTION direction, int index, IPin** pin) {
-  *pin = nullptr;
-  CComPtr<IEnumPins> pins;
-  HRESULT hr = filter->EnumPins(&pins);
-  if (FAILED(hr)) return hr;
-  for (;;) {
-    CComPtr<IPin> candidate;
-    ULONG fetched = 0;
-    if (pins->Next(1, &candidate, &fetched) != S_OK || fetched == 0) return E_FAIL;
-    PIN_DIRECTION its;
-    if (FAILED(candidate->QueryDirection(&its)) || its != direction) continue;
-    if (index-- == 0) {
-      *pin = candidate.Detach();
-      return S_OK;
-    }
-  }
-}
-
-HRESULT RegisterGraphInRot(IUnknown* graph, DWORD* cookie) {
-  CComPtr<IRunningObjectTable> table;
-  HRESULT hr = GetRunningObjectTable(0, &table);
-  if (FAILED(hr)) return hr;
-  char name[128];
-  std::snprintf(name, sizeof name, "FilterGraph %p pid %08x", static_cast<void*>(graph), 0u);
-  const std::u16string wide(name, name + std::char_traits<char>::length(name));
-  CComPtr<IMoniker> moniker;
-  hr = CreateItemMoniker(u"!", wide.c_str(), &moniker);
-  if (FAILED(hr)) return hr;
-  return table->Register(ROTFLAGS_REGISTRATIONKEEPSALIVE, graph, moniker, cookie);
+void EncodeGraphHolder::ReleaseReferences() {
+  CGraphHolder::ReleaseReferences();
+  ReleaseAndClear(fileSink);
+  ReleaseAndClear(codecFilter);
+  ReleaseAndClear(sourceFilter);
+  ReleaseAndClear(writerFilter);
 }
 
 BoardEncodeGraph::~BoardEncodeGraph() {
@@ -97,46 +49,51 @@ BoardEncodeGraph::~BoardEncodeGraph() {
 
 HRESULT BoardEncodeGraph::Build(const QString& sourcePath, const QString& destinationPath,
                                 tZtcKelEncoderType2Parms record) {
-  TearDown();
+  TearDownGraph(holder_);
+  EncodeGraphHolder& g = holder_;
   HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterGraph,
-                                reinterpret_cast<void**>(&m_pGraph));
+                                reinterpret_cast<void**>(&g.filterGraph));
   if (FAILED(hr)) return hr;
-  if (FAILED(hr = Query(m_pGraph, IID_IGraphBuilder, m_pBuilder))) return hr;
-  if (FAILED(hr = Query(m_pGraph, IID_IMediaControl, m_pControl))) return hr;
+  if (FAILED(hr = Query(g.filterGraph, IID_IGraphBuilder, &g.graphBuilder))) return hr;
+  if (FAILED(hr = Query(g.filterGraph, IID_IMediaControl, &g.mediaControl))) return hr;
 
   hr = CoCreateInstance(CLSID_StreamFileWriter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                        reinterpret_cast<void**>(&m_pWriter));
+                        reinterpret_cast<void**>(&g.writerFilter));
   if (FAILED(hr)) {
     Log("Couldn't get Dorvik Filter", hr);
     return hr;
   }
   hr = CoCreateInstance(CLSID_StreamFileSource, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                        reinterpret_cast<void**>(&m_pSource));
+                        reinterpret_cast<void**>(&g.sourceFilter));
   if (FAILED(hr)) {
     Log("Couldn't get Corrasin Filter", hr);
     return hr;
   }
-  CComPtr<IFileSourceFilter> load;
-  hr = Query(m_pSource, IID_IFileSourceFilter, load);
-  if (SUCCEEDED(hr)) hr = load->Load(sourcePath.toStdU16String().c_str(), nullptr);
+  IFileSourceFilter* load = nullptr;
+  hr = Query(g.sourceFilter, IID_IFileSourceFilter, &load);
+  if (SUCCEEDED(hr)) {
+    hr = load->Load(sourcePath.toStdU16String().c_str(), nullptr);
+    load->Release();
+  }
   if (FAILED(hr)) {
     Log("Couldn't open Source File", hr);
     return hr;
   }
-  hr = Query(m_pWriter, IID_IFileSinkFilter, m_pSink);
-  if (SUCCEEDED(hr)) hr = m_pSink->SetFileName(destinationPath.toStdU16String().c_str(), nullptr);
+  hr = Query(g.writerFilter, IID_IFileSinkFilter, &g.fileSink);
+  if (SUCCEEDED(hr)) hr = g.fileSink->SetFileName(destinationPath.toStdU16String().c_str(), nullptr);
   if (FAILED(hr)) {
     Log("Couldn't open Render File", hr);
     return hr;
   }
-  hr = FindFilterInCategory(KSCATEGORY_ENCODER, &m_pCodec);
+  hr = FindFilterInCategory(KSCATEGORY_ENCODER, &g.codecFilter);
   if (FAILED(hr)) {
     Log("Couldn't get eval board for render", hr);
     return hr;
   }
 
-  CComPtr<ICodecBoardSettings> settings;
-  if (FAILED(hr = Query(m_pCodec, IID_ICodecBoardSettings, settings))) return hr;
+  ICodecBoardSettings* settings = nullptr;
+  if (FAILED(hr = Query(g.codecFilter, IID_ICodecBoardSettings, &settings))) return hr;
+  // Only the two PLL high words change; the rest of the block goes back as it was read.
   tChipRegisterBlock registers{};
   settings->GetChipRegisters(&registers);
   registers.chip[0].pllHigh = kPllHigh;
@@ -144,49 +101,43 @@ HRESULT BoardEncodeGraph::Build(const QString& sourcePath, const QString& destin
   settings->SetChipRegisters(&registers);
   Sleep(kPllSettleMs);
   tCodecBoardParms parms{};
-  if (FAILED(hr = settings->GetCodecParams(&parms))) return hr;
-  parms.encoder = record;
-  if (FAILED(hr = settings->SetCodecParams(&parms))) return hr;
+  hr = settings->GetCodecParams(&parms);
+  if (SUCCEEDED(hr)) {
+    parms.encoder = record;
+    hr = settings->SetCodecParams(&parms);
+  }
+  settings->Release();
+  if (FAILED(hr)) return hr;
 
-  if (FAILED(hr = m_pBuilder->AddFilter(m_pSource, u"File In"))) return hr;
-  if (FAILED(hr = m_pBuilder->AddFilter(m_pWriter, u"File Out"))) return hr;
-  if (FAILED(hr = m_pBuilder->AddFilter(m_pCodec, u"Codec"))) return hr;
+  if (FAILED(hr = g.graphBuilder->AddFilter(g.sourceFilter, u"File In"))) return hr;
+  if (FAILED(hr = g.graphBuilder->AddFilter(g.writerFilter, u"File Out"))) return hr;
+  if (FAILED(hr = g.graphBuilder->AddFilter(g.codecFilter, u"Codec"))) return hr;
 
-  CComPtr<IPin> sourceOut, codecOut, codecIn, writerIn;
-  if (FAILED(hr = FindPin(m_pSource, PINDIR_OUTPUT, 0, &sourceOut))) return hr;
-  if (FAILED(hr = FindPin(m_pCodec, PINDIR_OUTPUT, 0, &codecOut))) return hr;
-  if (FAILED(hr = FindPin(m_pCodec, PINDIR_INPUT, 0, &codecIn))) return hr;
-  if (FAILED(hr = FindPin(m_pWriter, PINDIR_INPUT, 0, &writerIn))) return hr;
-  if (FAILED(hr = m_pBuilder->ConnectDirect(sourceOut, codecIn, nullptr))) return hr;
-  if (FAILED(hr = m_pBuilder->ConnectDirect(codecOut, writerIn, nullptr))) return hr;
+  IPin* pins[4] = {};
+  const bool found = FindPin(g.sourceFilter, &pins[0], PINDIR_OUTPUT, 0) &&
+                     FindPin(g.codecFilter, &pins[1], PINDIR_OUTPUT, 0) &&
+                     FindPin(g.codecFilter, &pins[2], PINDIR_INPUT, 0) &&
+                     FindPin(g.writerFilter, &pins[3], PINDIR_INPUT, 0);
+  hr = found ? g.graphBuilder->ConnectDirect(pins[0], pins[2], nullptr) : E_FAIL;
+  if (SUCCEEDED(hr)) hr = g.graphBuilder->ConnectDirect(pins[1], pins[3], nullptr);
+  for (IPin*& pin : pins) ReleaseAndClear(pin);
+  if (FAILED(hr)) return hr;
 
-  if (SUCCEEDED(RegisterGraphInRot(m_pGraph, &m_dwRotCookie))) m_bRegistered = 1;
+  if (SUCCEEDED(RegisterGraphInRot(g.filterGraph, &g.rotCookie))) g.rotRegistered = true;
+  g.built = true;
   return S_OK;
 }
 
 void BoardEncodeGraph::Run() {
-  if (m_pControl) m_pControl->Run();
+  if (holder_.mediaControl) holder_.mediaControl->Run();
 }
 
 void BoardEncodeGraph::StopAndRewind() {
-  if (m_pControl) m_pControl->Stop();
+  ::StopAndRewind(holder_);
 }
 
 void BoardEncodeGraph::TearDown() {
-  StopAndRewind();
-  if (m_bRegistered) {
-    m_bRegistered = 0;
-    CComPtr<IRunningObjectTable> table;
-    if (SUCCEEDED(GetRunningObjectTable(0, &table))) table->Revoke(m_dwRotCookie);
-    m_dwRotCookie = 0;
-  }
-  m_pSink.Release();
-  m_pCodec.Release();
-  m_pSource.Release();
-  m_pWriter.Release();
-  m_pControl.Release();
-  m_pBuilder.Release();
-  m_pGraph.Release();
+  TearDownGraph(holder_);
 }
 
 std::unique_ptr<EncodeGraph> MakeBoardEncodeGraph() {

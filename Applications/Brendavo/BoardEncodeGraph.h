@@ -5,12 +5,24 @@
 #include <memory>
 
 #include "Applications/Brendavo/EncodeGraph.h"
-#include "Platform/Com/ComPtr.h"
-#include "Platform/DirectShow/ControlInterfaces.h"
+#include "Applications/Common/GraphHelpers.h"
 #include "Platform/DirectShow/FileInterfaces.h"
-#include "Platform/DirectShow/FilterInterfaces.h"
 
 namespace brendavo {
+
+// The graph state of the encode passes: the graph's own interfaces, the three filters and the writer's
+// file sink. The graph has no video window.
+class EncodeGraphHolder final : public CGraphHolder {
+ public:
+  ~EncodeGraphHolder() override { EncodeGraphHolder::ReleaseReferences(); }
+  HRESULT SetVideoOwner(HWND) override { return S_OK; }
+  void ReleaseReferences() override;
+
+  IBaseFilter* sourceFilter = nullptr;
+  IBaseFilter* writerFilter = nullptr;
+  IBaseFilter* codecFilter = nullptr;
+  IFileSinkFilter* fileSink = nullptr;
+};
 
 class BoardEncodeGraph final : public EncodeGraph {
  public:
@@ -23,27 +35,12 @@ class BoardEncodeGraph final : public EncodeGraph {
   void StopAndRewind() override;
   void TearDown() override;
 
-  bool Registered() const { return m_bRegistered; }
+  const EncodeGraphHolder& Holder() const { return holder_; }
 
  private:
-  CComPtr<IFilterGraph> m_pGraph;
-  CComPtr<IGraphBuilder> m_pBuilder;
-  CComPtr<IMediaControl> m_pControl;
-  CComPtr<IBaseFilter> m_pSource;
-  CComPtr<IBaseFilter> m_pWriter;
-  CComPtr<IBaseFilter> m_pCodec;
-  CComPtr<IFileSinkFilter> m_pSink;
-  DWORD m_dwRotCookie = 0;
-  BYTE m_bRegistered = 0;
+  EncodeGraphHolder holder_;
 };
 
 std::unique_ptr<EncodeGraph> MakeBoardEncodeGraph();
-
-// The first filter of a device category; for the encoder category the one that offers the codec board
-// settings. E_FAIL when there is none.
-HRESULT FindFilterInCategory(REFCLSID category, IBaseFilter** filter);
-// The index-th pin (from 0) of a direction.
-HRESULT FindPin(IBaseFilter* filter, PIN_DIRECTION direction, int index, IPin** pin);
-HRESULT RegisterGraphInRot(IUnknown* graph, DWORD* cookie);
 
 }  // namespace brendavo
