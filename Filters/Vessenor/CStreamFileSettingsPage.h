@@ -1,38 +1,14 @@
 #pragma once
-// "BinProp", the writer's settings page: a property page over IStreamFileSettings with the two check boxes
-// of the shared page logic. The page has no window of its own here: the boxes' state is kept and applied,
-// and Activate only reads it from the filter.
+// "BinProp", the writer's settings page over IStreamFileSettings.
 
+#include "Filters/Common/CStreamSettingsPage.h"
 #include "Filters/Common/StreamFilterInterfaces.h"
-#include "Filters/Common/StreamSettingsPageLogic.h"
-#include "Platform/DirectShow/CUnknown.h"
-#include "Platform/DirectShow/PropertyPageInterfaces.h"
 
-class CStreamFileSettingsPage : public CUnknown, public IPropertyPage {
+class CStreamFileSettingsPage : public CStreamSettingsPage<IStreamFileSettings> {
  public:
-  static CUnknown* CreateInstance(LPUNKNOWN outer, HRESULT* result);
-  CStreamFileSettingsPage(LPUNKNOWN outer, HRESULT* result);
-  ~CStreamFileSettingsPage() override;
-
-  DECLARE_IUNKNOWN
-  HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override;
-
-  HRESULT SetPageSite(IPropertyPageSite* site) override;
-  HRESULT Activate(HWND parent, const RECT* rect, BOOL modal) override;
-  HRESULT Deactivate() override;
-  HRESULT GetPageInfo(PROPPAGEINFO* info) override;
-  HRESULT SetObjects(ULONG count, IUnknown** objects) override;
-  HRESULT Show(UINT showCommand) override;
-  HRESULT Move(const RECT* rect) override;
-  HRESULT IsPageDirty() override;
-  HRESULT Apply() override;
-  HRESULT Help(LPCOLESTR helpDir) override;
-
-  // A click on a check box (command notification 0): marks the page dirty and tells the page site.
-  void OnClick(int id);
-  StreamSettingsPageLogic<IStreamFileSettings>& Logic() { return m_logic; }
-
- private:
-  IPropertyPageSite* m_pSite = nullptr;
-  StreamSettingsPageLogic<IStreamFileSettings> m_logic;
+  static CUnknown* CreateInstance(LPUNKNOWN outer, HRESULT* result) {
+    return Create<CStreamFileSettingsPage>(outer, result);
+  }
+  CStreamFileSettingsPage(LPUNKNOWN outer, HRESULT* result)
+      : CStreamSettingsPage("Bin file settings page", IID_IStreamFileSettings, outer, result) {}
 };
