@@ -245,7 +245,8 @@ void CSourceCreatorDlg::StepProgress(int amount) {
 int CSourceCreatorDlg::WriteSourceFile(const QString& path, BYTE frameRate, int packingIndex, int depthIndex,
                                        int progressStep) {
   brendavo::SourceFile file;
-  file.Create(path.toStdString());
+  // A file that cannot be created is not reported here; the graph's source then fails to open it.
+  const bool created = file.Create(path.toStdString());
   BYTE header[10];
   brendavo::RawSourceHeader(frameRate, header);
   file.Write(header);
@@ -253,7 +254,7 @@ int CSourceCreatorDlg::WriteSourceFile(const QString& path, BYTE frameRate, int 
   for (int i = 0; i < m_sourcePaths.size(); ++i) {
     WriteSourceSamples(&file, depthIndex, packingIndex, m_sourcePaths[i], m_sourceFrames[i]);
     // A bad image closed the file: the rest of the run cannot use it.
-    if (!file.IsOpen()) return -1;
+    if (created && !file.IsOpen()) return -1;
     frames += m_sourceFrames[i];
     StepProgress(progressStep);
   }

@@ -223,6 +223,15 @@ TEST_F(SourceCreatorDlgTest, BadImageStopsTheRunBeforeTheGraph) {
   EXPECT_TRUE(graph_.builds.empty());
 }
 
+TEST_F(SourceCreatorDlgTest, UncreatableSourceFileStillGoesToTheGraph) {
+  Destination("C:\\missing\\clip.bin");
+  Add({Image("a.bmp", 4, 0), Image("b.bmp", 4, 0)});
+  Click(IDC_ENCODE_SOURCE);
+  ASSERT_EQ(graph_.builds.size(), 1u);
+  EXPECT_EQ(graph_.builds[0].first, "C:\\missing\\clip_UNC.bin");
+  EXPECT_EQ(dlg_->LastRunFrames(), 2);
+}
+
 TEST_F(SourceCreatorDlgTest, HighDefinitionRunJoinsLumaAndChromaPasses) {
   fs::create_directories(ztc::files::NativePath("C:\\out"));
   Destination("C:\\out\\clip.bin");
