@@ -479,5 +479,77 @@ TEST_F(Filters, TheCodecDecodesACapturedFieldToYuy2) {
   EXPECT_TRUE(board::ReadFrameCounter(luma.data(), 720, 243, 720, 480).has_value());
 }
 
+TEST_F(Filters, TheCodecEncodesARawFrame) {
+  Boot(BoardVariant::TwoChipSd);
+  KsHandle codec = Open(kCodecFilter);
+  KsHandle input = 0;
+  ASSERT_EQ(CreatePin(codec, 1, FormatOf(MakeDataRange(eRangeKind::NtscFrame, eRangeCoding::Yuy2)), input),
+            STATUS_SUCCESS);
+  KS_DATARANGE_VIDEO2 want = MakeDataRange(eRangeKind::NtscFrame, eRangeCoding::Compressed);
+  KS_DATAFORMAT_VIDEOINFOHEADER2 offered{};
+  ULONG size = 0;
+  ASSERT_EQ(ztc::ks::DataIntersection(codec, 0, &want.DataRange, &offered, sizeof(offered), &size),
+            STATUS_SUCCESS);
+  EXPECT_EQ(offered.DataFormat.SubFormat, MEDIASUBTYPE_J2kCompressed);
+  offered.DataFormat.FormatSize = sizeof(offered);
+  KsHandle output = 0;
+  ASSERT_EQ(CreatePin(codec, 0, offered, output), STATUS_SUCCESS);
+  ASSERT_EQ(ztc::ks::SetPinState(output, KSSTATE_RUN), STATUS_SUCCESS);
+  ASSERT_EQ(ztc::ks::SetPinState(input, KSSTATE_RUN), STATUS_SUCCESS);
+
+  // One YUY2 frame of the test pattern with frame number 77.
+  board::VideoPicture picture;
+  board::TestPatternSource::RenderFrame(board::VideoStandard::Ntsc, 77, picture);
+  std::vector<UCHAR> yuy2(static_cast<size_t>(picture.width) * picture.height * 2);
+  for (size_t i = 0; i < picture.y.size(); i += 2) {
+    yuy2[2 * i] = picture.y[i];
+    yuy2[2 * i + 1] = picture.cb[i / 2];
+    yuy2[2 * i + 2] = picture.y[i + 1];
+    yuy2[2 * i + 3] = picture.cr[i / 2];
+  }
+  ztc::ks::FrameInfo info;
+  info.dataUsed = static_cast<ULONG>(yuy2.size());
+  ASSERT_EQ(ztc::ks::SubmitFrame(input, yuy2.data(), info.dataUsed, info), STATUS_SUCCESS);
+  std::vector<UCHAR> coded;
+  ASSERT_EQ(Collect(output, coded, info), STATUS_SUCCESS);
+  // The sample keeps its 16-byte header (the codec block's default), the code-stream follows.
+  ASSERT_GT(coded.size(), 16u);
+  EXPECT_EQ(Be32(coded, 0) & 0xFFFFFFFEu, 0xFFFFFFF0u);
+  const size_t payload = 4ull * Be32(coded, 12);
+  ASSERT_LE(16 + payload, coded.size());
+  const long counter = CounterOf(coded.data() + 16, payload, 480);
+  EXPECT_EQ(counter, 77);
+}
+
+TEST_F(Filters, ATimedOutDecodeIsNotHandedOnAsAFullEmptyFrame) {
+  Boot(BoardVariant::TwoChipSd);
+  const std::vector<UCHAR> field = CaptureNtscField();
+  ASSERT_GT(field.size(), 16u);
+  KsHandle codec = Open(kCodecFilter);
+  KsHandle input = 0;
+  ASSERT_EQ(
+      CreatePin(codec, 1, FormatOf(MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed)), input),
+      STATUS_SUCCESS);
+  KS_DATARANGE_VIDEO2 want = MakeDataRange(eRangeKind::NtscField, eRangeCoding::Yuy2);
+  KS_DATAFORMAT_VIDEOINFOHEADER2 offered{};
+  ULONG size = 0;
+  ASSERT_EQ(ztc::ks::DataIntersection(codec, 0, &want.DataRange, &offered, sizeof(offered), &size),
+            STATUS_SUCCESS);
+  offered.DataFormat.FormatSize = sizeof(offered);
+  KsHandle output = 0;
+  ASSERT_EQ(CreatePin(codec, 0, offered, output), STATUS_SUCCESS);
+  ASSERT_EQ(ztc::ks::SetPinState(output, KSSTATE_RUN), STATUS_SUCCESS);
+  ASSERT_EQ(ztc::ks::SetPinState(input, KSSTATE_RUN), STATUS_SUCCESS);
+  // No transfer moves: the output is not done within its wait and its transfer fails later.
+  Board().SetDmaStall(0, true);
+  Board().SetDmaStall(1, true);
+  ztc::ks::FrameInfo info;
+  info.dataUsed = static_cast<ULONG>(field.size());
+  ASSERT_EQ(ztc::ks::SubmitFrame(input, field.data(), info.dataUsed, info), STATUS_SUCCESS);
+  std::vector<UCHAR> picture;
+  ASSERT_EQ(Collect(output, picture, info), STATUS_SUCCESS);
+  EXPECT_EQ(picture.size(), 0u);
+}
+
 }  // namespace
 }  // namespace tressil
