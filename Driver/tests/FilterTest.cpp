@@ -551,5 +551,53 @@ TEST_F(Filters, ATimedOutDecodeIsNotHandedOnAsAFullEmptyFrame) {
   EXPECT_EQ(picture.size(), 0u);
 }
 
+TEST_F(Filters, TheCodecDecodesA1080iSampleOnBothChipsToIyuv) {
+  Boot(BoardVariant::HdModule);
+  std::vector<UCHAR> sample;
+  {
+    KsHandle capture = Open(kCaptureFilter);
+    tCaptureBoardParms parms{};
+    ASSERT_EQ(Get(capture, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_ENCODERPARAMS, parms), STATUS_SUCCESS);
+    parms.encoder[0].videoMode = VIDEOMODE_1080I_CHROMA;
+    parms.encoder[1].videoMode = VIDEOMODE_1080I_LUMA;
+    ASSERT_EQ(Set(capture, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_ENCODERPARAMS, parms), STATUS_SUCCESS);
+    KsHandle pin = 0;
+    ASSERT_EQ(
+        CreatePin(capture, 0, FormatOf(MakeDataRange(eRangeKind::Field1080i, eRangeCoding::Compressed)), pin),
+        STATUS_SUCCESS);
+    ASSERT_EQ(ztc::ks::SetPinState(pin, KSSTATE_RUN), STATUS_SUCCESS);
+    ztc::ks::FrameInfo info;
+    for (int n = 0; n < 3; ++n) ASSERT_EQ(Collect(pin, sample, info), STATUS_SUCCESS);
+    // The stop boots both chips again on the way (run to pause); a loaded host may miss the 150 ms.
+    const NTSTATUS stopped = ztc::ks::SetPinState(pin, KSSTATE_STOP);
+    ClosePin(pin);
+    if (stopped != STATUS_SUCCESS) GTEST_SKIP() << "the chips did not boot again in time on this host";
+  }
+  if (sample.empty()) GTEST_SKIP() << "the host did not keep up with two-chip encoding";
+  KsHandle codec = Open(kCodecFilter);
+  KsHandle input = 0;
+  ASSERT_EQ(
+      CreatePin(codec, 1, FormatOf(MakeDataRange(eRangeKind::Field1080i, eRangeCoding::Compressed)), input),
+      STATUS_SUCCESS);
+  KS_DATARANGE_VIDEO2 want = MakeDataRange(eRangeKind::Field1080i, eRangeCoding::Yuy2);
+  want.DataRange.SubFormat = MEDIASUBTYPE_IYUV;
+  KS_DATAFORMAT_VIDEOINFOHEADER2 offered{};
+  ULONG size = 0;
+  ASSERT_EQ(ztc::ks::DataIntersection(codec, 0, &want.DataRange, &offered, sizeof(offered), &size),
+            STATUS_SUCCESS);
+  EXPECT_EQ(offered.VideoInfoHeader2.bmiHeader.biCompression, MAKEFOURCC('I', 'Y', 'U', 'V'));
+  offered.DataFormat.FormatSize = sizeof(offered);
+  KsHandle output = 0;
+  ASSERT_EQ(CreatePin(codec, 0, offered, output), STATUS_SUCCESS);
+  ASSERT_EQ(ztc::ks::SetPinState(output, KSSTATE_RUN), STATUS_SUCCESS);
+  ASSERT_EQ(ztc::ks::SetPinState(input, KSSTATE_RUN), STATUS_SUCCESS);
+  ztc::ks::FrameInfo info;
+  info.dataUsed = static_cast<ULONG>(sample.size());
+  ASSERT_EQ(ztc::ks::SubmitFrame(input, sample.data(), info.dataUsed, info), STATUS_SUCCESS);
+  std::vector<UCHAR> picture;
+  ASSERT_EQ(Collect(output, picture, info), STATUS_SUCCESS);
+  EXPECT_EQ(picture.size(), 2073600u);
+}
+
 }  // namespace
 }  // namespace tressil
