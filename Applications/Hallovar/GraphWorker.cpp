@@ -50,9 +50,11 @@ void GraphWorker::Stop() {
 }
 
 void GraphWorker::WaitForExit() {
-  if (noWorker_) return;
-  const HANDLE exit = events_[kExit];
-  UiWaitFor(1, &exit);
+  if (noWorker_ || !thread_) return;
+  // A worker that ended normally leaves the no-worker flag clear; its thread tells that it is gone even
+  // when its exit event was used up by an earlier wait.
+  const HANDLE ends[2] = {events_[kExit], thread_};
+  UiWaitFor(2, ends);
 }
 
 void GraphWorker::JoinThread() {
