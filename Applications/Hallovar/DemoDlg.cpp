@@ -613,7 +613,7 @@ void CDemoDlg::OnRegisters(int chip) {
     return;
   }
   CComPtr<IBaseFilter> board;
-  if (FAILED(graph_.FindBoard(kCategoryCapture, &board))) {
+  if (FAILED(graph_.FindBoard(KSCATEGORY_CAPTURE, &board))) {
     AfxMessageBox(kNoBoardText);
     return;
   }
@@ -626,7 +626,7 @@ void CDemoDlg::OnDecodeRegisters(int chip) {
     return;
   }
   CComPtr<IBaseFilter> board;
-  if (FAILED(graph_.FindBoard(kCategoryRender, &board))) {
+  if (FAILED(graph_.FindBoard(KSCATEGORY_RENDER, &board))) {
     AfxMessageBox(kNoBoardText);
     return;
   }
@@ -644,7 +644,7 @@ void CDemoDlg::OnHdmiDiag() {
     return;
   }
   CComPtr<IBaseFilter> board;
-  if (FAILED(graph_.FindBoard(kCategoryCapture, &board))) {
+  if (FAILED(graph_.FindBoard(KSCATEGORY_CAPTURE, &board))) {
     AfxMessageBox(kNoBoardText);
     return;
   }

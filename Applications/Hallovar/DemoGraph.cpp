@@ -192,7 +192,7 @@ HRESULT DemoGraph::BuildEncodeToFileGraph() {
     return hr;
   const std::u16string path = Wide(host_.Settings().outputPathName);
   if (FAILED(hr = fileSink_->SetFileName(reinterpret_cast<LPCOLESTR>(path.c_str()), nullptr))) return hr;
-  if (FAILED(hr = FindBoard(kCategoryCapture, &source_))) {
+  if (FAILED(hr = FindBoard(KSCATEGORY_CAPTURE, &source_))) {
     Log("Couldn't get eval board for render", hr);
     return hr;
   }
@@ -203,7 +203,7 @@ HRESULT DemoGraph::BuildEncodeToFileGraph() {
 HRESULT DemoGraph::BuildEncodeToNetGraph() {
   HRESULT hr = CreateGraphManager();
   if (FAILED(hr)) return hr;
-  if (FAILED(hr = FindBoard(kCategoryCapture, &source_))) {
+  if (FAILED(hr = FindBoard(KSCATEGORY_CAPTURE, &source_))) {
     Log("Couldn't get eval board for render", hr);
     return hr;
   }
@@ -225,22 +225,22 @@ HRESULT DemoGraph::BuildPassThroughGraph() {
   const bool standardDefinition = !IsHighDefinitionFormat(settings.format);
   if (settings.format >= 2 && settings.format <= 5) settings.cardOrder = false;
   if (!settings.cardOrder) {
-    if (FAILED(hr = FindBoard(kCategoryCapture, &source_))) {
+    if (FAILED(hr = FindBoard(KSCATEGORY_CAPTURE, &source_))) {
       Log("Couldn't get first board (capture)", hr);
       return hr;
     }
     if (standardDefinition) ClearBoardInUse();
     if (FAILED(hr = SetUpCaptureBoard(false))) return hr;
-    if (FAILED(hr = FindBoard(kCategoryRender, &sink_))) {
+    if (FAILED(hr = FindBoard(KSCATEGORY_RENDER, &sink_))) {
       Log("Couldn't get second board (render)", hr);
       return hr;
     }
   } else {
-    if (FAILED(hr = FindBoard(kCategoryRender, &sink_))) {
+    if (FAILED(hr = FindBoard(KSCATEGORY_RENDER, &sink_))) {
       Log("Couldn't get first board (render)", hr);
       return hr;
     }
-    if (FAILED(hr = FindBoard(kCategoryCapture, &source_))) {
+    if (FAILED(hr = FindBoard(KSCATEGORY_CAPTURE, &source_))) {
       Log("Couldn't get second board (capture)", hr);
       return hr;
     }
@@ -258,14 +258,14 @@ HRESULT DemoGraph::BuildDecodeGraph() {
     return hr;
   }
   CComPtr<IBaseFilter> skipped;
-  if (!settings.cardOrder && FAILED(hr = FindBoard(kCategoryCapture, &skipped))) {
+  if (!settings.cardOrder && FAILED(hr = FindBoard(KSCATEGORY_CAPTURE, &skipped))) {
     Log("Couldn't get eval board (decode)", hr);
     return hr;
   }
-  if (FAILED(FindBoard(kCategoryRender, &sink_))) {
+  if (FAILED(FindBoard(KSCATEGORY_RENDER, &sink_))) {
     ClearBoardInUse();
     skipped.Release();
-    if (FAILED(hr = FindBoard(kCategoryRender, &sink_))) {
+    if (FAILED(hr = FindBoard(KSCATEGORY_RENDER, &sink_))) {
       Log("Couldn't get render board", hr);
       return hr;
     }
