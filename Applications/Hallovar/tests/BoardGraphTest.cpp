@@ -13,6 +13,7 @@
 #include "Applications/Hallovar/GraphHelpers.h"
 #include "Driver/tests/FirmwareImages.h"
 #include "Driver/tests/SimulatedBoard.h"
+#include "Filters/Common/StreamFilterInterfaces.h"
 #include "Include/BoardSettings.h"
 #include "Platform/Board/EvaluationBoard.h"
 #include "Platform/Board/Machine.h"
@@ -114,6 +115,21 @@ TEST_F(BoardGraph, StandardDefinitionPassThroughUsesOneBoardForBoth) {
   CComPtr<IRenderBoardSettings> render;
   EXPECT_EQ(graph_.Sink()->QueryInterface(IID_IRenderBoardSettings, reinterpret_cast<void**>(&render)), S_OK);
   EXPECT_TRUE(graph_.Built());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BoardGraph, EncodeToNetHandsThePacketSizeToTheSender) {
+  RegisterPlugin("Nasprel.so");
+  host_.settings.SetFormatVideoModes(2);
+  ASSERT_EQ(graph_.BuildEncodeToNetGraph(), S_OK) << ErrorLog();
+  CComPtr<INetStreamSettings> net;
+  ASSERT_EQ(graph_.Sink()->QueryInterface(IID_INetStreamSettings, reinterpret_cast<void**>(&net)), S_OK);
+  int size = 0;
+  ASSERT_EQ(net->GetPacketSize(&size), S_OK);
+  EXPECT_EQ(size, 16334);
 }
 
 }  // namespace
