@@ -21,18 +21,24 @@ run_ctest() {
           LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp") ;;
     tsan) env=(TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/scripts/tsan.supp") ;;
   esac
-  echo "== testing $config"
-  env "${env[@]}" ctest --test-dir "$dir" --output-on-failure -j "$jobs" 2>&1 | tee "$log"
-  local rc=${PIPESTATUS[0]}
-  local line
-  line="$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)"
-  if [ -n "$line" ]; then
-    local total fail
-    total="$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")"
-    fail="$(sed -E 's/.*passed, ([0-9]+) tests failed.*/\1/' <<<"$line")"
-    passed=$((passed + total - fail))
-    failed=$((failed + fail))
-  fi
+  # Tests on the simulated board (label "board") keep the chips' real-time budgets (boot in 150 ms, a
+  # decode in 60 ms), so they run few at a time; everything else runs at full width.
+  local rc=0 part
+  for part in "-LE board -j $jobs" "-L board -j ${ZTC_BOARD_TEST_JOBS:-3}"; do
+    echo "== testing $config ($part)"
+    # shellcheck disable=SC2086
+    env "${env[@]}" ctest --test-dir "$dir" --output-on-failure $part 2>&1 | tee "$log"
+    [ "${PIPESTATUS[0]}" = 0 ] || rc=1
+    local line
+    line="$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)"
+    if [ -n "$line" ]; then
+      local total fail
+      total="$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")"
+      fail="$(sed -E 's/.*passed, ([0-9]+) tests failed.*/\1/' <<<"$line")"
+      passed=$((passed + total - fail))
+      failed=$((failed + fail))
+    fi
+  done
   rm -f "$log"
   return "$rc"
 }
