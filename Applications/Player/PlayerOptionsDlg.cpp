@@ -63,7 +63,9 @@ BOOL CPlayerOptionsDlg::OnInitDialog() {
   return TRUE;
 }
 
-void CPlayerOptionsDlg::DoDataExchange(CDataExchange* pDX) { DDX_Text(pDX, IDC_RATE_MBPS, rateMbps_); }
+void CPlayerOptionsDlg::DoDataExchange(CDataExchange* pDX) {
+  DDX_Text(pDX, IDC_RATE_MBPS, rateMbps_);
+}
 
 void CPlayerOptionsDlg::OnOK() {
   inputConnector = GetDlgItemAs<QComboBox>(IDC_INPUT)->currentIndex();

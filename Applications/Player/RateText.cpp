@@ -20,4 +20,6 @@ QString RateDescription(ULONG bytes, BYTE videoFormat) {
                            RateSliderPosition(bytes), ratio);
 }
 
-int RateSliderPosition(ULONG bytes) { return static_cast<int>((static_cast<uint64_t>(bytes) + 1023) / 1024); }
+int RateSliderPosition(ULONG bytes) {
+  return static_cast<int>((static_cast<uint64_t>(bytes) + 1023) / 1024);
+}

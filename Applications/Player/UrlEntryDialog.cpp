@@ -18,8 +18,9 @@ namespace {
 constexpr ULONG kMaxAddressBytes = 4095;
 
 bool OpenHistory(CRegKey& key) {
-  return key.Create(HKEY_CURRENT_USER, (QString(kPlayerKeyPath) + "\\ProfileMRU").toUtf8().constData(), nullptr,
-                    REG_OPTION_NON_VOLATILE, KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY) == ERROR_SUCCESS;
+  return key.Create(HKEY_CURRENT_USER, (QString(kPlayerKeyPath) + "\\ProfileMRU").toUtf8().constData(),
+                    nullptr, REG_OPTION_NON_VOLATILE,
+                    KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY) == ERROR_SUCCESS;
 }
 
 // Value "n" when it counts: a string ending in its zero, at most 4095 bytes with the zero.
@@ -29,7 +30,8 @@ std::optional<QByteArray> ReadEntry(CRegKey& key, int n) {
   ULONG bytes = sizeof buffer;
   const QByteArray name = QByteArray::number(n);
   if (key.QueryValue(name.constData(), &type, buffer, &bytes) != ERROR_SUCCESS) return std::nullopt;
-  if ((type != REG_SZ && type != REG_EXPAND_SZ) || bytes == 0 || bytes > sizeof buffer || buffer[bytes - 1] != 0) {
+  if ((type != REG_SZ && type != REG_EXPAND_SZ) || bytes == 0 || bytes > sizeof buffer ||
+      buffer[bytes - 1] != 0) {
     return std::nullopt;
   }
   return QByteArray(buffer);
@@ -71,8 +73,10 @@ BOOL CUrlEntryDialog::OnInitDialog() {
       box->insertItem(0, QString::fromLocal8Bit(*entry));
     }
   }
-  if (box->count() > 0) box->setCurrentIndex(0);
-  else box->setEditText(QString());
+  if (box->count() > 0)
+    box->setCurrentIndex(0);
+  else
+    box->setEditText(QString());
   UpdateOk();
   box->setFocus();
   return FALSE;

@@ -58,7 +58,8 @@ TEST(PlayerSettings, TheFirstStartWritesTheDefaults) {
   EXPECT_EQ(32768u, ReadDword(HKEY_LOCAL_MACHINE, kDriverKey, "RateControlSize"));
   EXPECT_EQ(0u, ReadDword(HKEY_LOCAL_MACHINE, kDriverKey, "VideoFormat"));
   EXPECT_EQ(16334u, ReadDword(HKEY_CURRENT_USER, "Software\\Norwend\\Orvane\\Settings", "Packet Size"));
-  EXPECT_EQ("\\\\.\\plx1000", ReadString(HKEY_CURRENT_USER, "Software\\Norwend\\Orvane\\Settings", "PL Device Name"));
+  EXPECT_EQ("\\\\.\\plx1000",
+            ReadString(HKEY_CURRENT_USER, "Software\\Norwend\\Orvane\\Settings", "PL Device Name"));
 }
 
 TEST(PlayerSettings, SavedValuesComeBackAndAMissingDriverKeyKeepsTheDefaults) {
@@ -227,7 +228,8 @@ class UrlDialog : public ::testing::Test {
   }
   static QString Stored(int n) {
     CRegKey key;
-    if (key.Open(HKEY_CURRENT_USER, "Software\\Norwend\\Orvane\\ProfileMRU", KEY_READ) != ERROR_SUCCESS) return {};
+    if (key.Open(HKEY_CURRENT_USER, "Software\\Norwend\\Orvane\\ProfileMRU", KEY_READ) != ERROR_SUCCESS)
+      return {};
     char buffer[64] = {};
     ULONG chars = sizeof buffer;
     if (key.QueryStringValue(QByteArray::number(n).constData(), buffer, &chars) != ERROR_SUCCESS) return "-";

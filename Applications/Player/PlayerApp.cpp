@@ -1,0 +1,24 @@
+#include "Applications/Player/PlayerApp.h"
+
+#include "Applications/Player/PlayerDlg.h"
+#include "Filters/Common/UiBridge/FilterMessageBoxUi.h"
+#include "Platform/Com/ComApi.h"
+#include "Platform/DirectShow/Qt/QtVideoWindow.h"
+
+CPlayerApp::CPlayerApp() : CWinApp("Orvane") {}
+
+BOOL CPlayerApp::InitInstance() {
+  CWinApp::InitInstance();
+  CoInitialize(nullptr);
+  dshow::qt::InstallVideoWindow();
+  ztc::filters::EnableFilterMessageBoxes();
+  SetRegistryKey("Norwend");
+  {
+    CPlayerDlg dlg;
+    m_pMainWnd = &dlg;
+    dlg.DoModal();
+    m_pMainWnd = nullptr;
+  }
+  CoUninitialize();
+  return FALSE;
+}
