@@ -534,5 +534,6 @@ void CPlayerDlg::StatusTimer() {
   }
   const int state = graph.GetState();
   toolsMenu_->setEnabled(state == -1 || state == 0);
+  toolsMenu_->menuAction()->setEnabled(state == -1 || state == 0);
   menuBar_->update();
 }
