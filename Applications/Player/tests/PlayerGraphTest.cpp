@@ -39,6 +39,7 @@ class PlayerGraphTest : public ::testing::Test {
     return ztc::ui::testing::ProcessEventsUntil([&] { return RenderedFrames(graph.filterGraph) >= count; });
   }
 
+  ztc::ui::MessageBoxScript boxes;  // the filters' own boxes are recorded, not shown
   CPlayerGraph graph;
 };
 
@@ -164,7 +165,6 @@ TEST_F(PlayerGraphTest, AFileThatCannotBeLoadedFailsTheBuild) {
 TEST_F(PlayerGraphTest, RecordingToAStreamFileAsksUntilAFileIsChosen) {
   RegisterPlayerFilters();
   ztc::ui::FileDialogScript dialogs;
-  ztc::ui::MessageBoxScript boxes;
   const auto output = ztc::testing::WorkDir() / "out.bin";
   dialogs.QueueCancel();
   dialogs.QueueCancel();

@@ -10,6 +10,7 @@
 #include "Platform/Com/ComApi.h"
 #include "Platform/Net/Socket.h"
 #include "Platform/Testing/TestEnvironment.h"
+#include "Platform/Ui/MessageBoxScript.h"
 #include "Platform/Ui/Testing/UiTestApplication.h"
 
 using namespace orvane_testing;
@@ -30,6 +31,7 @@ class PlayerNetworkTest : public ::testing::Test {
     graph.TearDownGraph();
     CoUninitialize();
   }
+  ztc::ui::MessageBoxScript boxes;  // the filters' own boxes are recorded, not shown
   NetPortLock ports;
   CPlayerGraph graph;
 };
