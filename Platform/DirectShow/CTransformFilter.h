@@ -6,6 +6,8 @@
 // Locks: m_csFilter is the filter lock (state and connections); m_csReceive is held by every call on the
 // input pin's data path (Receive, EndOfStream) and taken after m_csFilter by Stop.
 
+#include <atomic>
+
 #include "Platform/DirectShow/CBaseInputPin.h"
 #include "Platform/DirectShow/CBaseOutputPin.h"
 #include "Platform/DirectShow/CPosPassThru.h"
@@ -91,7 +93,8 @@ class CTransformFilter : public CBaseFilter {
   friend class CTransformOutputPin;
 
   BOOL m_bEOSDelivered = FALSE;
-  BOOL m_bSampleSkipped = FALSE;
+  // Written by the streaming thread and by Pause on the application thread.
+  std::atomic<BOOL> m_bSampleSkipped{FALSE};
   BOOL m_bQualityChanged = FALSE;
   CCritSec m_csFilter;
   CCritSec m_csReceive;
