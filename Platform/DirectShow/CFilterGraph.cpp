@@ -1,4 +1,5 @@
 #include "Platform/DirectShow/CFilterGraph.h"
+#include "Platform/DirectShow/InterfaceListEnum.h"
 
 #include <algorithm>
 #include <chrono>
@@ -17,61 +18,7 @@ namespace {
 // Inserted filters stop at this depth, so a catalog whose filters convert in circles cannot recurse forever.
 constexpr int kMaxInsertDepth = 5;
 
-class FilterList final : public IEnumFilters {
- public:
-  explicit FilterList(std::vector<IBaseFilter*> filters, size_t position = 0)
-      : m_filters(std::move(filters)), m_position(position) {
-    for (auto* filter : m_filters) filter->AddRef();
-  }
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IEnumFilters) {
-      *object = static_cast<IEnumFilters*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return static_cast<ULONG>(++m_cRef); }
-  ULONG Release() override {
-    LONG count = --m_cRef;
-    if (count == 0) delete this;
-    return static_cast<ULONG>(count);
-  }
-  HRESULT Next(ULONG count, IBaseFilter** filters, ULONG* fetched) override {
-    if (filters == nullptr) return E_POINTER;
-    if (fetched == nullptr && count > 1) return E_INVALIDARG;
-    ULONG n = 0;
-    while (n < count && m_position < m_filters.size()) {
-      filters[n] = m_filters[m_position++];
-      filters[n++]->AddRef();
-    }
-    if (fetched != nullptr) *fetched = n;
-    return n == count ? S_OK : S_FALSE;
-  }
-  HRESULT Skip(ULONG count) override {
-    m_position = std::min(m_filters.size(), m_position + count);
-    return m_position < m_filters.size() ? S_OK : S_FALSE;
-  }
-  HRESULT Reset() override {
-    m_position = 0;
-    return S_OK;
-  }
-  HRESULT Clone(IEnumFilters** copy) override {
-    if (copy == nullptr) return E_POINTER;
-    *copy = new (std::nothrow) FilterList(m_filters, m_position);
-    return *copy != nullptr ? S_OK : E_OUTOFMEMORY;
-  }
-
- private:
-  ~FilterList() {
-    for (auto* filter : m_filters) filter->Release();
-  }
-  std::atomic<LONG> m_cRef{1};
-  std::vector<IBaseFilter*> m_filters;
-  size_t m_position;
-};
+using FilterList = dshow::InterfaceListEnum<IEnumFilters, IBaseFilter, IID_IEnumFilters, true>;
 
 struct PinList {
   std::vector<IPin*> pins;  // one reference each

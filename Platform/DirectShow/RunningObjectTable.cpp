@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/DirectShow/InterfaceListEnum.h"
 #include "Platform/DirectShow/MediaType.h"
 #include "Platform/DirectShow/MonikerInterfaces.h"
 #include "Platform/DirectShow/WideText.h"
@@ -128,60 +129,7 @@ class RunningObjectTable final : public IRunningObjectTable {
   std::vector<Entry> m_entries;
 };
 
-class MonikerList final : public IEnumMoniker {
- public:
-  explicit MonikerList(std::vector<IMoniker*> monikers, size_t position = 0)
-      : m_monikers(std::move(monikers)), m_position(position) {
-    for (auto* moniker : m_monikers) moniker->AddRef();
-  }
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IEnumMoniker) {
-      *object = static_cast<IEnumMoniker*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return static_cast<ULONG>(++m_cRef); }
-  ULONG Release() override {
-    LONG count = --m_cRef;
-    if (count == 0) delete this;
-    return static_cast<ULONG>(count);
-  }
-  HRESULT Next(ULONG count, IMoniker** monikers, ULONG* fetched) override {
-    if (monikers == nullptr) return E_POINTER;
-    ULONG n = 0;
-    while (n < count && m_position < m_monikers.size()) {
-      monikers[n] = m_monikers[m_position++];
-      monikers[n++]->AddRef();
-    }
-    if (fetched != nullptr) *fetched = n;
-    return n == count ? S_OK : S_FALSE;
-  }
-  HRESULT Skip(ULONG count) override {
-    m_position = std::min(m_monikers.size(), m_position + count);
-    return m_position < m_monikers.size() ? S_OK : S_FALSE;
-  }
-  HRESULT Reset() override {
-    m_position = 0;
-    return S_OK;
-  }
-  HRESULT Clone(IEnumMoniker** copy) override {
-    if (copy == nullptr) return E_POINTER;
-    *copy = new (std::nothrow) MonikerList(m_monikers, m_position);
-    return *copy != nullptr ? S_OK : E_OUTOFMEMORY;
-  }
-
- private:
-  ~MonikerList() {
-    for (auto* moniker : m_monikers) moniker->Release();
-  }
-  std::atomic<LONG> m_cRef{1};
-  std::vector<IMoniker*> m_monikers;
-  size_t m_position;
-};
+using MonikerList = dshow::InterfaceListEnum<IEnumMoniker, IMoniker, IID_IEnumMoniker, false>;
 
 HRESULT RunningObjectTable::EnumRunning(IEnumMoniker** monikers) {
   if (monikers == nullptr) return E_POINTER;
