@@ -31,14 +31,16 @@ std::optional<Bytes> CodeStreamOf(const Bytes& file) {
     }
     const bool toEnd = length == 0;
     if (!toEnd && length < header) return std::nullopt;
+    // Compared against what is left, so an 8-byte length near 2^64 cannot wrap around.
+    const bool pastEnd = length > file.size() - at;
     if (TypeIs(file, at + 4, "jp2c")) {
       // A box longer than the file (as a reduced file's copied header states) ends at the file's end.
       const size_t start = at + header;
-      const size_t end = toEnd || at + length > file.size() ? file.size() : static_cast<size_t>(at + length);
+      const size_t end = toEnd || pastEnd ? file.size() : static_cast<size_t>(at + length);
       return Bytes(file.begin() + static_cast<std::ptrdiff_t>(start),
                    file.begin() + static_cast<std::ptrdiff_t>(end));
     }
-    if (toEnd || at + length > file.size()) return std::nullopt;
+    if (toEnd || pastEnd) return std::nullopt;
     at += static_cast<size_t>(length);
   }
   return std::nullopt;

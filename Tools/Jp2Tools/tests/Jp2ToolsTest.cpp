@@ -202,3 +202,15 @@ TEST_F(Jp2Tools, FailuresLeaveNoOutput) {
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2);
 }
+
+TEST(Jp2Boxes, AnEightByteBoxLengthThatWouldWrapAroundIsRefused) {
+  // An XL box (length field 1) whose 64-bit length is near 2^64: at + length wraps to a small number.
+  const jp2tools::Bytes file = {0,    0,    0,    1,    'j',  'p',  '2',  'c',  0xFF, 0xFF,
+                                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF8, 0xFF, 0x4F, 0xFF, 0x51};
+  const auto stream = jp2tools::CodeStreamOf(file);
+  ASSERT_TRUE(stream.has_value());  // a jp2c box longer than the file ends at the file's end
+  EXPECT_EQ(*stream, (jp2tools::Bytes{0xFF, 0x4F, 0xFF, 0x51}));
+  const jp2tools::Bytes other = {0,    0,    0,    1,    'f',  'r',  'e',  'e',
+                                 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF8};
+  EXPECT_FALSE(jp2tools::CodeStreamOf(other).has_value());
+}
