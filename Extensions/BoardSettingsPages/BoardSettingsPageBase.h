@@ -4,8 +4,12 @@
 // a committed edit of the tree sets. Every entry point runs in the extension's module state.
 
 #include <QFrame>
+#include <QPointer>
+#include <new>
 
+#include "Extensions/BoardSettingsPages/BoardControlInterfaces.h"
 #include "Extensions/BoardSettingsPages/BoardStrings.h"
+#include "Extensions/BoardSettingsPages/PageRegisters.h"
 #include "Extensions/OptionTree/OptionTree.h"
 #include "Platform/DirectShow/Qt/CQtPropertyPage.h"
 
@@ -44,6 +48,51 @@ class BoardSettingsPageBase : public CQtPropertyPage {
   void ShowError(const QString& text);
   const StringTable& strings_;
   PageMessages messages_;
+};
+
+// A page connected to one of the board control interfaces: holds the interface the page's object gives,
+// the tree the page builds on activation and the chip register block it shows.
+template <typename Settings, const IID& SettingsIid, typename TreeType>
+class ConnectedBoardSettingsPage : public BoardSettingsPageBase {
+ public:
+  ~ConnectedBoardSettingsPage() override {
+    delete tree.data();
+    if (settings != nullptr) settings->Release();
+  }
+
+  TreeType* Tree() const { return tree; }
+
+  // The class factory's creation function of a page class Page.
+  template <typename Page>
+  static CUnknown* Create(const StringTable& pageStrings, LPUNKNOWN outer, HRESULT* result) {
+    ModuleStateScope module(pageStrings);
+    auto* page = new (std::nothrow) Page(outer);
+    if (page == nullptr && result != nullptr) *result = E_OUTOFMEMORY;
+    return page;
+  }
+
+ protected:
+  ConnectedBoardSettingsPage(LPCSTR objectName, LPUNKNOWN outer, int dialogId, const StringTable& strings,
+                             PageMessages messages)
+      : BoardSettingsPageBase(objectName, outer, dialogId, strings, messages),
+        registers(FreshRegisterBlock()) {}
+
+  HRESULT OnConnect(IUnknown* object) override {
+    ModuleStateScope module(Strings());
+    if (object == nullptr) return VFW_E_NEED_OWNER;
+    return object->QueryInterface(SettingsIid, reinterpret_cast<void**>(&settings));
+  }
+
+  HRESULT OnDisconnect() override {
+    ModuleStateScope module(Strings());
+    if (settings != nullptr) settings->Release();
+    settings = nullptr;
+    return S_OK;
+  }
+
+  Settings* settings = nullptr;
+  tChipRegisterBlock registers;
+  QPointer<TreeType> tree;
 };
 
 }  // namespace board_pages

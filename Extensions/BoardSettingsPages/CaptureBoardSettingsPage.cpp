@@ -1,43 +1,18 @@
 #include "Extensions/BoardSettingsPages/CaptureBoardSettingsPage.h"
 
-#include <new>
-
 #include "Extensions/BoardSettingsPages/PageClassIds.h"
-#include "Extensions/BoardSettingsPages/PageRegisters.h"
 
 namespace quorrel {
 
 using board_pages::CaptureStrings;
 
 CUnknown* BoardSettingsPage::CreateInstance(LPUNKNOWN outer, HRESULT* result) {
-  ModuleStateScope module(CaptureStrings());
-  auto* page = new (std::nothrow) BoardSettingsPage(outer);
-  if (page == nullptr && result != nullptr) *result = E_OUTOFMEMORY;
-  return page;
+  return Create<BoardSettingsPage>(CaptureStrings(), outer, result);
 }
 
 BoardSettingsPage::BoardSettingsPage(LPUNKNOWN outer)
-    : BoardSettingsPageBase(kCapturePageName, outer, kDialogId, CaptureStrings(),
-                            board_pages::kCaptureMessages),
-      registers(board_pages::FreshRegisterBlock()) {}
-
-BoardSettingsPage::~BoardSettingsPage() {
-  delete tree.data();
-  if (settings != nullptr) settings->Release();
-}
-
-HRESULT BoardSettingsPage::OnConnect(IUnknown* object) {
-  ModuleStateScope module(Strings());
-  if (object == nullptr) return VFW_E_NEED_OWNER;
-  return object->QueryInterface(IID_ICaptureBoardSettings, reinterpret_cast<void**>(&settings));
-}
-
-HRESULT BoardSettingsPage::OnDisconnect() {
-  ModuleStateScope module(Strings());
-  if (settings != nullptr) settings->Release();
-  settings = nullptr;
-  return S_OK;
-}
+    : ConnectedBoardSettingsPage(kCapturePageName, outer, kDialogId, CaptureStrings(),
+                                 board_pages::kCaptureMessages) {}
 
 HRESULT BoardSettingsPage::OnActivate() {
   ModuleStateScope module(Strings());

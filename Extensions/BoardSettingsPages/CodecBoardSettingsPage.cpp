@@ -1,42 +1,18 @@
 #include "Extensions/BoardSettingsPages/CodecBoardSettingsPage.h"
 
-#include <new>
-
 #include "Extensions/BoardSettingsPages/PageClassIds.h"
-#include "Extensions/BoardSettingsPages/PageRegisters.h"
 
 namespace cabrix {
 
 using board_pages::CodecStrings;
 
 CUnknown* BoardSettingsPage::CreateInstance(LPUNKNOWN outer, HRESULT* result) {
-  ModuleStateScope module(CodecStrings());
-  auto* page = new (std::nothrow) BoardSettingsPage(outer);
-  if (page == nullptr && result != nullptr) *result = E_OUTOFMEMORY;
-  return page;
+  return Create<BoardSettingsPage>(CodecStrings(), outer, result);
 }
 
 BoardSettingsPage::BoardSettingsPage(LPUNKNOWN outer)
-    : BoardSettingsPageBase(kCodecPageName, outer, kDialogId, CodecStrings(), board_pages::kCodecMessages),
-      registers(board_pages::FreshRegisterBlock()) {}
-
-BoardSettingsPage::~BoardSettingsPage() {
-  delete tree.data();
-  if (settings != nullptr) settings->Release();
-}
-
-HRESULT BoardSettingsPage::OnConnect(IUnknown* object) {
-  ModuleStateScope module(Strings());
-  if (object == nullptr) return VFW_E_NEED_OWNER;
-  return object->QueryInterface(IID_ICodecBoardSettings, reinterpret_cast<void**>(&settings));
-}
-
-HRESULT BoardSettingsPage::OnDisconnect() {
-  ModuleStateScope module(Strings());
-  if (settings != nullptr) settings->Release();
-  settings = nullptr;
-  return S_OK;
-}
+    : ConnectedBoardSettingsPage(kCodecPageName, outer, kDialogId, CodecStrings(),
+                                 board_pages::kCodecMessages) {}
 
 HRESULT BoardSettingsPage::OnActivate() {
   ModuleStateScope module(Strings());

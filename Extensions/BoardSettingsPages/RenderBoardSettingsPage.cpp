@@ -1,42 +1,18 @@
 #include "Extensions/BoardSettingsPages/RenderBoardSettingsPage.h"
 
-#include <new>
-
 #include "Extensions/BoardSettingsPages/PageClassIds.h"
-#include "Extensions/BoardSettingsPages/PageRegisters.h"
 
 namespace pellor {
 
 using board_pages::RenderStrings;
 
 CUnknown* BoardSettingsPage::CreateInstance(LPUNKNOWN outer, HRESULT* result) {
-  ModuleStateScope module(RenderStrings());
-  auto* page = new (std::nothrow) BoardSettingsPage(outer);
-  if (page == nullptr && result != nullptr) *result = E_OUTOFMEMORY;
-  return page;
+  return Create<BoardSettingsPage>(RenderStrings(), outer, result);
 }
 
 BoardSettingsPage::BoardSettingsPage(LPUNKNOWN outer)
-    : BoardSettingsPageBase(kRenderPageName, outer, kDialogId, RenderStrings(), board_pages::kRenderMessages),
-      registers(board_pages::FreshRegisterBlock()) {}
-
-BoardSettingsPage::~BoardSettingsPage() {
-  delete tree.data();
-  if (settings != nullptr) settings->Release();
-}
-
-HRESULT BoardSettingsPage::OnConnect(IUnknown* object) {
-  ModuleStateScope module(Strings());
-  if (object == nullptr) return VFW_E_NEED_OWNER;
-  return object->QueryInterface(IID_IRenderBoardSettings, reinterpret_cast<void**>(&settings));
-}
-
-HRESULT BoardSettingsPage::OnDisconnect() {
-  ModuleStateScope module(Strings());
-  if (settings != nullptr) settings->Release();
-  settings = nullptr;
-  return S_OK;
-}
+    : ConnectedBoardSettingsPage(kRenderPageName, outer, kDialogId, RenderStrings(),
+                                 board_pages::kRenderMessages) {}
 
 HRESULT BoardSettingsPage::OnActivate() {
   ModuleStateScope module(Strings());
