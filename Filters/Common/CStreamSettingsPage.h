@@ -1,70 +1,33 @@
 #pragma once
 // The settings page of the stream file writer ("BinProp") and of the network sender ("NetProp"): a property
-// page over the filter's settings interface with the two check boxes of StreamSettingsPageLogic. The page has
-// no window of its own here: the boxes' state is kept and applied, and Activate only reads it from the
-// filter. One implementation; each filter names its own settings interface and class.
+// page on dialog 102 with the two check boxes of StreamSettingsPageLogic, over the filter's settings
+// interface. One implementation; each filter names its own settings interface and class.
 
+#include <QCheckBox>
+#include <QWidget>
 #include <new>
 
 #include "Filters/Common/StreamSettingsPageLogic.h"
-#include "Platform/Com/ComApi.h"
-#include "Platform/Com/OleString.h"
-#include "Platform/DirectShow/CUnknown.h"
-#include "Platform/DirectShow/PropertyPageInterfaces.h"
+#include "Platform/DirectShow/Qt/CQtPropertyPage.h"
+#include "Platform/Ui/DialogControls.h"
 
 template <typename TSettings>
-class CStreamSettingsPage : public CUnknown, public IPropertyPage {
+class CStreamSettingsPage : public CQtPropertyPage {
  public:
-  CStreamSettingsPage(const char* name, REFIID settingsIid, LPUNKNOWN outer, HRESULT* result)
-      : CUnknown(name, outer, result), m_settingsIid(settingsIid) {}
-  ~CStreamSettingsPage() override {
-    if (m_pSite) m_pSite->Release();
-  }
+  // The dialog: 195 x 63 dialog units of 8-point "MS Shell Dlg", 1.5 x 1.625 pixels a unit.
+  static constexpr SIZE kDialogSize{293, 103};
+  static constexpr QRect kAddBoxPlace{65, 28, 131, 16};    // (43, 17), 87 x 10 units
+  static constexpr QRect kStripBoxPlace{65, 59, 122, 16};  // (43, 36), 81 x 10 units
 
-  DECLARE_IUNKNOWN
-  HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (iid == IID_IPropertyPage) return GetInterface(static_cast<IPropertyPage*>(this), object);
-    return CUnknown::NonDelegatingQueryInterface(iid, object);
-  }
-
-  HRESULT SetPageSite(IPropertyPageSite* site) override {
-    if (site) site->AddRef();
-    if (m_pSite) m_pSite->Release();
-    m_pSite = site;
-    return S_OK;
-  }
-  HRESULT Activate(HWND, const RECT*, BOOL) override {
-    m_logic.Activate();
-    return S_OK;
-  }
-  HRESULT Deactivate() override { return S_OK; }
-  HRESULT GetPageInfo(PROPPAGEINFO* info) override {
-    if (info == nullptr) return E_POINTER;
-    *info = PROPPAGEINFO{};
-    info->cb = sizeof *info;
-    info->pszTitle = com::CoTaskMemString(kStreamSettingsTitle);
-    // 195 x 63 dialog units of an 8-point font: about 293 x 103 pixels.
-    info->size = {293, 103};
-    return info->pszTitle ? S_OK : E_OUTOFMEMORY;
-  }
-  HRESULT SetObjects(ULONG count, IUnknown** objects) override {
-    if (count == 0) {
-      m_logic.Disconnect();
-      return S_OK;
-    }
-    if (objects == nullptr) return E_POINTER;
-    return m_logic.Connect(objects[0], m_settingsIid);
-  }
-  HRESULT Show(UINT) override { return S_OK; }
-  HRESULT Move(const RECT*) override { return S_OK; }
-  HRESULT IsPageDirty() override { return m_logic.Dirty() ? S_OK : S_FALSE; }
-  HRESULT Apply() override { return m_logic.Apply(); }
-  HRESULT Help(LPCOLESTR) override { return E_NOTIMPL; }
+  CStreamSettingsPage(const char* name, REFIID settingsIid, LPUNKNOWN outer, HRESULT* /*result*/)
+      : CQtPropertyPage(name, outer, IDD_STREAM_SETTINGS, IDS_STREAM_SETTINGS_TITLE),
+        m_settingsIid(settingsIid) {}
 
   // A click on a check box (command notification 0): marks the page dirty and tells the page site.
   void OnClick(int id) {
-    if (m_logic.Click(id) && m_pSite) m_pSite->OnStatusChange(PROPPAGESTATUS_DIRTY);
+    if (!m_logic.Click(id)) return;
+    ShowBoxes();
+    SetDirty();
   }
   StreamSettingsPageLogic<TSettings>& Logic() { return m_logic; }
 
@@ -77,8 +40,48 @@ class CStreamSettingsPage : public CUnknown, public IPropertyPage {
     return page;
   }
 
+  QWidget* CreatePageWidget(QWidget* parent) override {
+    auto* dialog = new QWidget(parent);
+    SetDlgCtrlID(dialog, IDD_STREAM_SETTINGS);
+    dialog->resize(kDialogSize.cx, kDialogSize.cy);
+    AddBox(dialog, IDC_ADD_SAMPLE_HEADER, QStringLiteral("Add Sample Header"), kAddBoxPlace);
+    AddBox(dialog, IDC_STRIP_NRW_HEADER, QStringLiteral("Strip NRW Header"), kStripBoxPlace);
+    return dialog;
+  }
+  SIZE GetPageSize() override { return kDialogSize; }
+  std::u16string GetTitle() override { return kStreamSettingsTitle; }
+
+  HRESULT OnConnect(IUnknown* object) override { return m_logic.Connect(object, m_settingsIid); }
+  HRESULT OnDisconnect() override {
+    m_logic.Disconnect();
+    return S_OK;
+  }
+  HRESULT OnActivate() override {
+    m_logic.Activate();
+    ShowBoxes();
+    return S_OK;
+  }
+  HRESULT OnApplyChanges() override { return m_logic.Apply(); }
+
  private:
+  void AddBox(QWidget* dialog, int id, const QString& text, const QRect& place) {
+    auto* box = new QCheckBox(text, dialog);
+    SetDlgCtrlID(box, id);
+    box->setGeometry(place);
+    QObject::connect(box, &QCheckBox::clicked, box, [this, id] { OnClick(id); });
+  }
+
+  // The boxes as the logic holds them.
+  void ShowBoxes() {
+    for (int id : {IDC_ADD_SAMPLE_HEADER, IDC_STRIP_NRW_HEADER}) {
+      auto* box = GetDlgItemAs<QCheckBox>(PageWidget(), id);
+      if (box == nullptr) continue;
+      const tCheckBoxState state = m_logic.Box(id);
+      box->setChecked(state.checked);
+      box->setEnabled(state.enabled);
+    }
+  }
+
   const IID m_settingsIid;
-  IPropertyPageSite* m_pSite = nullptr;
   StreamSettingsPageLogic<TSettings> m_logic;
 };

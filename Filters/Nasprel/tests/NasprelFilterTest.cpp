@@ -2,14 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTabWidget>
 #include <thread>
 
 #include "Filters/Common/NetFrameReassembler.h"
+#include "Filters/Common/StreamSettingsPageLogic.h"
 #include "Filters/Nasprel/tests/NetPortLock.h"
 #include "Filters/Nasprel/tests/NetTestGraph.h"
 #include "Filters/Nasprel/tests/NetTestSamples.h"
 #include "Platform/DirectShow/PropertyPageInterfaces.h"
 #include "Platform/Net/Socket.h"
+#include "Platform/Ui/DialogControls.h"
+#include "Platform/Ui/Testing/UiTestApplication.h"
+#include "Tools/PropertyPageHost/PropertyPageFrame.h"
 
 namespace {
 
@@ -157,26 +164,31 @@ TEST_F(NetSender, SettingsPageShowsAndAppliesTheOptionBytes) {
   CoTaskMemFree(ids.pElems);
   pages->Release();
 
-  IPropertyPage* page = nullptr;
-  ASSERT_EQ(CoCreateInstance(CLSID_NetSettingsPage, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
-                             reinterpret_cast<void**>(&page)),
-            S_OK);
-  IUnknown* object = graph.sender;
-  ASSERT_EQ(page->SetObjects(1, &object), S_OK);
-  ASSERT_EQ(page->Activate(nullptr, nullptr, TRUE), S_OK);
-  EXPECT_EQ(page->IsPageDirty(), S_FALSE);
-  PROPPAGEINFO info{};
-  ASSERT_EQ(page->GetPageInfo(&info), S_OK);
-  EXPECT_EQ(std::u16string(info.pszTitle), u"Bin File Settings");
-  CoTaskMemFree(info.pszTitle);
-  ASSERT_EQ(page->Apply(), S_OK);  // add 1 and strip 0 as they were
+  // Opened in the property frame: the title, both boxes as the sender holds them (add 1, strip 0), clean;
+  // a click on "Add Sample Header" makes it dirty and Apply writes add 0.
+  ztc::ui::testing::UiApplication();
+  {
+    PropertyPageFrame frame;
+    ASSERT_EQ(frame.Open(graph.sender), S_OK);
+    EXPECT_EQ(frame.Tabs()->tabText(0), QStringLiteral("Bin File Settings"));
+    auto* add = GetDlgItemAs<QCheckBox>(frame.Tabs()->widget(0), IDC_ADD_SAMPLE_HEADER);
+    auto* strip = GetDlgItemAs<QCheckBox>(frame.Tabs()->widget(0), IDC_STRIP_NRW_HEADER);
+    ASSERT_TRUE(add != nullptr && strip != nullptr);
+    EXPECT_EQ(strip->text(), QStringLiteral("Strip NRW Header"));
+    EXPECT_TRUE(add->isChecked() && add->isEnabled());
+    EXPECT_TRUE(!strip->isChecked() && strip->isEnabled());
+    EXPECT_FALSE(frame.ApplyButton()->isEnabled());
+    add->click();
+    EXPECT_TRUE(frame.ApplyButton()->isEnabled());
+    ASSERT_EQ(frame.ApplyAll(), S_OK);
+  }
 
   INetStreamSettings* settings = Query<INetStreamSettings>(graph.sender, IID_INetStreamSettings);
   BYTE add = 0, strip = 1, locked = 1;
   settings->GetAddSampleHeader(&add);
   settings->GetStripHeader(&strip);
   settings->GetStripLocked(&locked);
-  EXPECT_EQ(add, 1);
+  EXPECT_EQ(add, 0);
   EXPECT_EQ(strip, 0);
   EXPECT_EQ(locked, 0);
   // The option bytes are stored as they come.
@@ -188,8 +200,6 @@ TEST_F(NetSender, SettingsPageShowsAndAppliesTheOptionBytes) {
   settings->GetPacketSize(&packetSize);
   EXPECT_EQ(packetSize, 16334);
   settings->Release();
-  page->SetObjects(0, nullptr);
-  page->Release();
 }
 
 }  // namespace

@@ -2,28 +2,35 @@
 // in a graph; its files played back by the stream file source.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTabWidget>
+
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "Filters/Common/NrwHeader.h"
 #include "Filters/Common/StreamFile.h"
 #include "Filters/Common/StreamFilterIds.h"
 #include "Filters/Common/StreamFilterInterfaces.h"
+#include "Filters/Common/StreamSettingsPageLogic.h"
 #include "Filters/Common/Testing/CodeStreams.h"
 #include "Filters/Common/Testing/GraphHarness.h"
 #include "Filters/Common/Testing/GraphTestFilters.h"
 #include "Filters/Common/UiBridge/FilterMessageBoxUi.h"
-#include "Filters/Vessenor/CStreamFileSettingsPage.h"
 #include "Filters/Vessenor/StreamFileSink.h"
 #include "Include/MediaSubtypes.h"
 #include "Platform/Com/OleString.h"
 #include "Platform/Files/FileApi.h"
 #include "Platform/Formats/VideoFormats.h"
+#include "Platform/Ui/DialogControls.h"
 #include "Platform/Ui/MessageBoxScript.h"
 #include "Platform/Ui/Testing/UiTestApplication.h"
+#include "Tools/PropertyPageHost/PropertyPageFrame.h"
 
 using namespace filters_testing;
 
@@ -241,24 +248,41 @@ TEST_F(VessenorTest, TwoSegmentStreamLocksStrippingOffForTheRun) {
   EXPECT_EQ(strip, 0);
   EXPECT_EQ(running, 1);
 
-  // The settings page shows both boxes disabled while the graph runs, and enabled again after Stop.
-  CStreamFileSettingsPage page(nullptr, nullptr);
-  IUnknown* object = writer;
-  ASSERT_EQ(page.SetObjects(1, &object), S_OK);
-  page.Activate(nullptr, nullptr, FALSE);
-  EXPECT_FALSE(page.Logic().Box(IDC_ADD_SAMPLE_HEADER).enabled);
-  EXPECT_FALSE(page.Logic().Box(IDC_STRIP_NRW_HEADER).enabled);
+  // The settings page, opened in the property frame, shows both boxes disabled while the graph runs, and
+  // enabled again after Stop; a click makes it dirty and Apply writes the boxes.
+  ztc::ui::testing::UiApplication();
+  auto open = [&] {
+    auto frame = std::make_unique<PropertyPageFrame>();
+    EXPECT_EQ(frame->Open(writer), S_OK);
+    return frame;
+  };
+  auto box = [](PropertyPageFrame& frame, int id) {
+    return GetDlgItemAs<QCheckBox>(frame.Tabs()->widget(0), id);
+  };
+  {
+    auto frame = open();
+    ASSERT_NE(box(*frame, IDC_ADD_SAMPLE_HEADER), nullptr);
+    EXPECT_EQ(frame->Tabs()->tabText(0), QStringLiteral("Bin File Settings"));
+    EXPECT_EQ(box(*frame, IDC_ADD_SAMPLE_HEADER)->text(), QStringLiteral("Add Sample Header"));
+    EXPECT_FALSE(box(*frame, IDC_ADD_SAMPLE_HEADER)->isEnabled());
+    EXPECT_FALSE(box(*frame, IDC_STRIP_NRW_HEADER)->isEnabled());
+    EXPECT_FALSE(box(*frame, IDC_STRIP_NRW_HEADER)->isChecked());
+  }
   ASSERT_EQ(graph->control->Stop(), S_OK);
-  page.Activate(nullptr, nullptr, FALSE);
-  EXPECT_TRUE(page.Logic().Box(IDC_ADD_SAMPLE_HEADER).enabled);
-  EXPECT_TRUE(page.Logic().Box(IDC_ADD_SAMPLE_HEADER).checked);
-  EXPECT_TRUE(page.Logic().Box(IDC_STRIP_NRW_HEADER).enabled);
-  page.OnClick(IDC_STRIP_NRW_HEADER);
-  EXPECT_EQ(page.IsPageDirty(), S_OK);
-  ASSERT_EQ(page.Apply(), S_OK);
+  {
+    auto frame = open();
+    QCheckBox* stripBox = box(*frame, IDC_STRIP_NRW_HEADER);
+    EXPECT_TRUE(box(*frame, IDC_ADD_SAMPLE_HEADER)->isEnabled());
+    EXPECT_TRUE(box(*frame, IDC_ADD_SAMPLE_HEADER)->isChecked());
+    EXPECT_TRUE(stripBox->isEnabled());
+    EXPECT_FALSE(frame->ApplyButton()->isEnabled());
+    stripBox->click();
+    EXPECT_TRUE(stripBox->isChecked());
+    EXPECT_TRUE(frame->ApplyButton()->isEnabled());
+    ASSERT_EQ(frame->ApplyAll(), S_OK);
+  }
   settings->GetStripHeader(&strip);
   EXPECT_EQ(strip, 1);
-  page.SetObjects(0, nullptr);
 
   for (const auto& record : Records(ReadAll(path), 8)) EXPECT_EQ(record, sample);
 }
