@@ -7,6 +7,7 @@
 #include "Platform/Com/ComApi.h"
 #include "Platform/Com/OleString.h"
 #include "Platform/Com/WinError.h"
+#include "Platform/DirectShow/ClassFactoryTemplates.h"
 #include "Platform/DirectShow/MediaType.h"
 
 namespace {
@@ -18,16 +19,7 @@ constexpr char16_t kCouldNotOpen[] =
 }  // namespace
 
 CUnknown* CStreamFileSourceFilter::CreateInstance(LPUNKNOWN outer, HRESULT* result) {
-  auto* filter = new (std::nothrow) CStreamFileSourceFilter(outer, result);
-  if (filter == nullptr) {
-    if (result) *result = E_OUTOFMEMORY;
-    return nullptr;
-  }
-  if (result && FAILED(*result)) {
-    delete filter;
-    return nullptr;
-  }
-  return filter;
+  return CreateCheckedInstance<CStreamFileSourceFilter>(outer, result);
 }
 
 CStreamFileSourceFilter::CStreamFileSourceFilter(LPUNKNOWN outer, HRESULT* result)

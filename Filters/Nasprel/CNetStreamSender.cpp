@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "Platform/DirectShow/ClassFactoryTemplates.h"
 #include "Platform/DirectShow/MediaType.h"
 
 CNetStreamRenderFilter::CNetStreamRenderFilter(CNetStreamSender* sender, LPUNKNOWN owner, CCritSec* lock,
@@ -35,16 +36,7 @@ HRESULT CNetStreamRenderFilter::Stop() {
 }
 
 CUnknown* CNetStreamSender::CreateInstance(LPUNKNOWN outer, HRESULT* result) {
-  auto* sender = new (std::nothrow) CNetStreamSender(outer, result);
-  if (sender == nullptr) {
-    if (result) *result = E_OUTOFMEMORY;
-    return nullptr;
-  }
-  if (result && FAILED(*result)) {
-    delete sender;
-    return nullptr;
-  }
-  return sender;
+  return CreateCheckedInstance<CNetStreamSender>(outer, result);
 }
 
 CNetStreamSender::CNetStreamSender(LPUNKNOWN outer, HRESULT* result)

@@ -8,19 +8,11 @@
 #include "Filters/Common/StreamFilterSetup.h"
 #include "Filters/Ostrelle/NetHostName.h"
 #include "Platform/Com/OleString.h"
+#include "Platform/DirectShow/ClassFactoryTemplates.h"
 #include "Platform/DirectShow/MediaType.h"
 
 CUnknown* CNetStreamSourceFilter::CreateInstance(LPUNKNOWN outer, HRESULT* result) {
-  auto* filter = new (std::nothrow) CNetStreamSourceFilter(outer, result);
-  if (filter == nullptr) {
-    if (result) *result = E_OUTOFMEMORY;
-    return nullptr;
-  }
-  if (result && FAILED(*result)) {
-    delete filter;
-    return nullptr;
-  }
-  return filter;
+  return CreateCheckedInstance<CNetStreamSourceFilter>(outer, result);
 }
 
 CNetStreamSourceFilter::CNetStreamSourceFilter(LPUNKNOWN outer, HRESULT* result)

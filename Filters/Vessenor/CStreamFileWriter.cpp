@@ -11,6 +11,7 @@
 #include "Platform/Com/ComApi.h"
 #include "Platform/Com/OleString.h"
 #include "Platform/Com/WinError.h"
+#include "Platform/DirectShow/ClassFactoryTemplates.h"
 #include "Platform/DirectShow/KsInterfaces.h"
 
 namespace {
@@ -98,16 +99,7 @@ HRESULT CStreamFileInputPin::EndOfStream() {
 // ---- writer
 
 CUnknown* CStreamFileWriter::CreateInstance(LPUNKNOWN outer, HRESULT* result) {
-  auto* writer = new (std::nothrow) CStreamFileWriter(outer, result);
-  if (writer == nullptr) {
-    if (result) *result = E_OUTOFMEMORY;
-    return nullptr;
-  }
-  if (result && FAILED(*result)) {
-    delete writer;
-    return nullptr;
-  }
-  return writer;
+  return CreateCheckedInstance<CStreamFileWriter>(outer, result);
 }
 
 CStreamFileWriter::CStreamFileWriter(LPUNKNOWN outer, HRESULT* result)

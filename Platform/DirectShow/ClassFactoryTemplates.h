@@ -12,10 +12,27 @@
 //   STDAPI DllRegisterServer() { return AMovieDllRegisterServer2(TRUE); }
 
 #include <atomic>
+#include <new>
 #include <vector>
 
 #include "Platform/Com/ClassFactory.h"
 #include "Platform/DirectShow/FilterSetup.h"
+
+// A template entry's creation function for class T: null with E_OUTOFMEMORY when the object cannot be
+// allocated, and null (the object deleted) when its constructor reported a failure through result.
+template <typename T>
+CUnknown* CreateCheckedInstance(LPUNKNOWN outer, HRESULT* result) {
+  auto* object = new (std::nothrow) T(outer, result);
+  if (object == nullptr) {
+    if (result) *result = E_OUTOFMEMORY;
+    return nullptr;
+  }
+  if (result && FAILED(*result)) {
+    delete object;
+    return nullptr;
+  }
+  return object;
+}
 
 using LPFNInitRoutine = void (*)(BOOL loading, const CLSID* clsid);
 
