@@ -239,7 +239,8 @@ NTSTATUS CapturePin::IntersectFormat(PVOID, PIRP, PKSP_PIN, PKSDATARANGE callerR
 }
 
 bool CapturePin::ProgramChips(BoardDevice& device) {
-  if (!configured) return false;
+  // A connected pin whose chips have not booted yet: they take the block when they boot.
+  if (!configured) return true;
   for (LONG chip = 0; chip < 2; ++chip) {
     if (!ChipNamed(modeWord, static_cast<ULONG>(chip))) continue;
     if (!device.ProgramChip(chip, running != 0)) return false;

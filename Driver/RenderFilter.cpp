@@ -169,7 +169,8 @@ NTSTATUS RenderPin::IntersectFormat(PVOID, PIRP, PKSP_PIN, PKSDATARANGE callerRa
 }
 
 bool RenderPin::ProgramChips(BoardDevice& device) {
-  if (!configured) return false;
+  // A connected pin whose chips have not booted yet: they take the block when they boot.
+  if (!configured) return true;
   bool ok = true;
   for (LONG chip = 1; chip >= 0; --chip) {
     if (ChipNamed(modeWord, static_cast<ULONG>(chip))) ok = device.ProgramChip(chip, running != 0) && ok;

@@ -47,6 +47,7 @@ class RenderPin : public PinBase {
   static NTSTATUS Process(PKSPIN pin);
 
   static ULONG FunctionOfFormat(const KS_DATAFORMAT_VIDEOINFOHEADER2& format);
+  // Programs chip 1, then chip 0, once they are configured; true with nothing to do before then.
   bool ProgramChips(BoardDevice& device);
   tQueueStats Stats() const { return {framesQueued.load(), bytesQueued.load()}; }
 
