@@ -1,0 +1,388 @@
+// Recording and playback on the simulated board: the capture filter, found by category through the device
+// enumerator, records NTSC fields of the test pattern into a stream file through Vessenor; Corrasin plays
+// that file into the render filter (pictures at the board's video output) and into the codec filter
+// (decoded YUY2 fields). The test pattern's frame counter in each picture shows order and looping.
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "Applications/Common/GraphHelpers.h"
+#include "Driver/tests/FirmwareImages.h"
+#include "Driver/tests/SimulatedBoard.h"
+#include "Filters/Common/BigEndian.h"
+#include "Filters/Common/NrwHeader.h"
+#include "Filters/Common/StreamFilterIds.h"
+#include "Filters/Common/StreamFilterInterfaces.h"
+#include "Filters/Common/Testing/GraphHarness.h"
+#include "Filters/Common/Testing/GraphTestFilters.h"
+#include "Include/DataRanges.h"
+#include "Include/MediaSubtypes.h"
+#include "Platform/Board/BoardRegistry.h"
+#include "Platform/Board/Chip/J2kCodec.h"
+#include "Platform/Board/Chip/TestPatternSource.h"
+#include "Platform/Board/EvaluationBoard.h"
+#include "Platform/Board/Machine.h"
+#include "Platform/Com/ComApi.h"
+#include "Platform/Com/ComPtr.h"
+#include "Platform/Com/OleString.h"
+#include "Platform/DirectShow/FileInterfaces.h"
+#include "Platform/Streaming/DeviceControl.h"
+#include "Platform/Streaming/Proxy/KsProxy.h"
+#include "Platform/Testing/TestEnvironment.h"
+
+using namespace filters_testing;
+
+namespace {
+
+constexpr int kNtscFrameHeight = 480;
+constexpr std::size_t kRecordedFields = 8;
+constexpr auto kWaitLimit = std::chrono::seconds(30);
+
+// The test pattern's frame counter in a luma plane; -1 when it does not read.
+long CounterOfLuma(const BYTE* luma, int width, int height) {
+  const auto counter = board::ReadFrameCounter(luma, width, height, width, kNtscFrameHeight);
+  return counter.has_value() ? static_cast<long>(*counter) : -1;
+}
+
+// The counter in a code-stream; -1 when it does not decode or read.
+long CounterOfCodeStream(const BYTE* data, std::size_t size) {
+  board::DecodedImage image;
+  if (!board::DecodeCodeStream(data, size, 2, image) || image.components < 1) return -1;
+  return CounterOfLuma(image.planes[0].data(), image.componentWidth[0], image.componentHeight[0]);
+}
+
+std::vector<BYTE> ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+}
+
+struct tRecord {
+  std::size_t offset = 0;  // of the record header in the file
+  std::vector<BYTE> sample;
+};
+
+// The records of a compressed stream file after its 8-byte header; stops at the first record that is not a
+// whole SMPL record (and says so through `whole`).
+std::vector<tRecord> RecordsOf(const std::vector<BYTE>& file, bool& whole) {
+  std::vector<tRecord> records;
+  whole = true;
+  std::size_t at = 8;
+  while (at < file.size()) {
+    if (at + 8 > file.size() || std::memcmp(&file[at], "SMPL", 4) != 0) {
+      whole = false;
+      break;
+    }
+    const std::size_t length = ztc::ReadBe32(&file[at + 4]);
+    if (at + 8 + length > file.size()) {
+      whole = false;
+      break;
+    }
+    records.push_back({at, std::vector<BYTE>(file.begin() + at + 8, file.begin() + at + 8 + length)});
+    at += 8 + length;
+  }
+  return records;
+}
+
+// Counters of the pictures the board's video output shows, in the order they come.
+class CounterSink : public board::IVideoSink {
+ public:
+  void Deliver(int, int, const board::VideoPicture& picture) override {
+    const long counter = CounterOfLuma(picture.y.data(), picture.width, picture.height);
+    std::lock_guard lock(mutex_);
+    counters_.push_back(counter);
+    arrived_.notify_all();
+  }
+  bool WaitFor(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    return arrived_.wait_for(lock, kWaitLimit, [&] { return counters_.size() >= count; });
+  }
+  std::vector<long> Counters() {
+    std::lock_guard lock(mutex_);
+    return counters_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::vector<long> counters_;
+};
+
+// Where `seen` leaves the file's sequence played round and round from its first record; -1 when it never
+// does.
+long FirstDeparture(const std::vector<long>& seen, const std::vector<long>& file) {
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    if (seen[i] != file[i % file.size()]) return static_cast<long>(i);
+  }
+  return -1;
+}
+
+std::string Sequence(const std::vector<long>& counters) {
+  std::ostringstream text;
+  for (long c : counters) text << c << ' ';
+  return text.str();
+}
+
+class BoardPlayback : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CoInitialize(nullptr);
+    tressil::testing::WriteFirmwareFile("encType2.kel", tressil::testing::RawEncoderImage());
+    tressil::testing::WriteFirmwareFile("decType2.kel", tressil::testing::RawDecoderImage());
+    ztc::ks::BootConfiguration configuration;
+    configuration.driverImage = ztc::testing::BinaryDir() / "libTressil.so";
+    configuration.serviceName = "TRESSIL";
+    configuration.devices = [] {
+      return std::vector<std::shared_ptr<hw::IPciDevice>>{std::make_shared<board::EvaluationBoard>(
+          board::BoardConfig::ForVariant(board::BoardVariant::TwoChipSd), board::DefaultChipFactory())};
+    };
+    ztc::ks::SetBootConfiguration(configuration);
+    for (const char* plugin : {"Quorrel.so", "Pellor.so", "Cabrix.so", "Vessenor.so", "Corrasin.so"})
+      ASSERT_EQ(RegisterPlugin(plugin), S_OK) << plugin;
+    path_ = ztc::testing::WorkDir() / "take.bin";
+  }
+  void TearDown() override {
+    graph_.reset();
+    ztc::ks::ShutdownDevices();
+    CoUninitialize();
+  }
+
+  // The board filter of the category, as the applications find it.
+  CComPtr<IBaseFilter> BoardFilter(REFGUID category) {
+    CComPtr<IBaseFilter> filter;
+    EXPECT_EQ(FindFilterInCategory(category, &filter), S_OK);
+    return filter;
+  }
+
+  static HRESULT ConnectPins(IGraphBuilder* builder, IBaseFilter* from, int output, IBaseFilter* to,
+                             int input) {
+    CComPtr<IPin> out, in;
+    if (!FindPin(from, &out, PINDIR_OUTPUT, output) || !FindPin(to, &in, PINDIR_INPUT, input)) return E_FAIL;
+    return builder->ConnectDirect(out, in, nullptr);
+  }
+
+  // Captures NTSC fields into the stream file at path_ until the writer has taken `fields` samples.
+  void Record(std::size_t fields) {
+    graph_ = std::make_unique<TestGraph>();
+    CComPtr<IBaseFilter> capture = BoardFilter(KSCATEGORY_CAPTURE);
+    ASSERT_TRUE(capture);
+    CComPtr<IBaseFilter> writer;
+    ASSERT_EQ(CoCreateInstance(CLSID_StreamFileWriter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                               reinterpret_cast<void**>(&writer)),
+              S_OK);
+    CComPtr<IFileSinkFilter> sink;
+    ASSERT_EQ(writer->QueryInterface(IID_IFileSinkFilter, reinterpret_cast<void**>(&sink)), S_OK);
+    ASSERT_EQ(sink->SetFileName(com::ToOleString(path_.string()).c_str(), nullptr), S_OK);
+    ASSERT_EQ(graph_->Add(capture, u"Capture"), S_OK);
+    ASSERT_EQ(graph_->Add(writer, u"Writer"), S_OK);
+    ASSERT_EQ(ConnectPins(graph_->builder, capture, 0, writer, 0), S_OK);
+    CComPtr<IStreamStatistics> statistics;
+    ASSERT_EQ(writer->QueryInterface(IID_IStreamStatistics, reinterpret_cast<void**>(&statistics)), S_OK);
+
+    ASSERT_EQ(graph_->control->Run(), S_OK);
+    DWORD taken = 0;
+    const auto limit = std::chrono::steady_clock::now() + kWaitLimit;
+    while (taken < fields && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      statistics->GetFrameCount(&taken);
+    }
+    ASSERT_EQ(graph_->control->Stop(), S_OK);
+    ASSERT_GE(taken, fields);
+    graph_.reset();
+  }
+
+  // Records and reads back the counters of the recorded fields, in file order.
+  std::vector<long> RecordedCounters() {
+    Record(kRecordedFields);
+    bool whole = false;
+    const std::vector<tRecord> records = RecordsOf(ReadBytes(path_), whole);
+    EXPECT_TRUE(whole);
+    std::vector<long> counters;
+    for (const tRecord& record : records) {
+      const auto header = ReadNrwHeader(record.sample);
+      if (!header) return {};
+      counters.push_back(
+          CounterOfCodeStream(record.sample.data() + kNrwHeaderSize, 4ull * header->PayloadWords()));
+    }
+    return counters;
+  }
+
+  // A Corrasin with the recorded file loaded, in the graph.
+  CComPtr<IBaseFilter> LoadedSource() {
+    CComPtr<IBaseFilter> source;
+    EXPECT_EQ(CoCreateInstance(CLSID_StreamFileSource, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                               reinterpret_cast<void**>(&source)),
+              S_OK);
+    if (!source) return source;
+    CComPtr<IFileSourceFilter> file;
+    EXPECT_EQ(source->QueryInterface(IID_IFileSourceFilter, reinterpret_cast<void**>(&file)), S_OK);
+    EXPECT_EQ(file->Load(com::ToOleString(path_.string()).c_str(), nullptr), S_OK);
+    EXPECT_EQ(graph_->Add(source, u"Source"), S_OK);
+    return source;
+  }
+
+  board::EvaluationBoard& Board() { return *board::LiveBoard(0); }
+
+  std::filesystem::path path_;
+  std::unique_ptr<TestGraph> graph_;
+};
+
+TEST_F(BoardPlayback, ACaptureGraphRecordsWholeFieldRecordsWithTheCountersInOrder) {
+  Record(kRecordedFields);
+  const std::vector<BYTE> file = ReadBytes(path_);
+  ASSERT_GE(file.size(), 8u);
+  // The compressed header with the fields' video mode (NTSC).
+  const BYTE header[8] = {'D', 'U', 'M', 'P', 0, 0, 0, 0};
+  EXPECT_EQ(std::memcmp(file.data(), header, 8), 0);
+
+  bool whole = false;
+  const std::vector<tRecord> records = RecordsOf(file, whole);
+  EXPECT_TRUE(whole) << "the file ends inside a record";
+  ASSERT_GE(records.size(), kRecordedFields);
+  long previousCounter = -1;
+  std::uint64_t previousField = 0;
+  for (std::size_t n = 0; n < records.size(); ++n) {
+    const tRecord& record = records[n];
+    SCOPED_TRACE(::testing::Message() << "record " << n << " at " << record.offset);
+    // Each record is one whole sample as the capture filter delivers it: its 16-byte header kept, then the
+    // code-stream of the field.
+    ASSERT_TRUE(HasNrwSync(record.sample));
+    const auto nrw = ReadNrwHeader(record.sample);
+    ASSERT_TRUE(nrw);
+    EXPECT_EQ(nrw->videoMode, 0);
+    ASSERT_LE(nrw->SegmentSize(), record.sample.size());
+    EXPECT_GE(nrw->SegmentSize() + 4, record.sample.size());
+    // The chip numbers frames; the field id tells the two fields of a frame apart.
+    const std::uint64_t field = 2ull * nrw->FrameNumber() + (nrw->fieldId == kNrwSecondField ? 1 : 0);
+    if (n > 0) {
+      EXPECT_GT(field, previousField);
+    }
+    previousField = field;
+    const long counter =
+        CounterOfCodeStream(record.sample.data() + kNrwHeaderSize, 4ull * nrw->PayloadWords());
+    ASSERT_GE(counter, 0);
+    EXPECT_GE(counter, previousCounter);
+    previousCounter = counter;
+  }
+}
+
+TEST_F(BoardPlayback, ThePlayedFileReachesTheVideoOutputInOrderAndLoops) {
+  const std::vector<long> recorded = RecordedCounters();
+  ASSERT_GE(recorded.size(), kRecordedFields);
+  ASSERT_EQ(std::count(recorded.begin(), recorded.end(), -1), 0) << Sequence(recorded);
+
+  auto pictures = std::make_shared<CounterSink>();
+  Board().SetVideoSink(pictures);
+  graph_ = std::make_unique<TestGraph>();
+  CComPtr<IBaseFilter> source = LoadedSource();
+  ASSERT_TRUE(source);
+  CComPtr<IBaseFilter> render = BoardFilter(KSCATEGORY_RENDER);
+  ASSERT_TRUE(render);
+  ASSERT_EQ(graph_->Add(render, u"Render"), S_OK);
+  ASSERT_EQ(ConnectPins(graph_->builder, source, 0, render, 0), S_OK);
+  ASSERT_EQ(graph_->control->Run(), S_OK);
+  // Twice round the file and into a third.
+  const std::size_t wanted = 2 * recorded.size() + 3;
+  EXPECT_TRUE(pictures->WaitFor(wanted));
+  ASSERT_EQ(graph_->control->Stop(), S_OK);
+  Board().SetVideoSink(nullptr);
+
+  std::vector<long> shown = pictures->Counters();
+  ASSERT_GE(shown.size(), wanted);
+  shown.resize(wanted);
+  EXPECT_EQ(FirstDeparture(shown, recorded), -1)
+      << "recorded: " << Sequence(recorded) << "\nshown:    " << Sequence(shown);
+}
+
+// The codec output's type as the driver offers it once the input is connected: YUY2 of the input's size.
+CMediaType DriverOfferedOutputType(IBaseFilter* codec) {
+  CMediaType type;
+  auto* proxy = dynamic_cast<ksproxy::CKsProxyFilter*>(codec);
+  if (proxy == nullptr) return type;
+  const KS_DATARANGE_VIDEO2 want = MakeDataRange(eRangeKind::NtscField, eRangeCoding::Yuy2);
+  std::vector<ULONGLONG> format(64);
+  ULONG size = 0;
+  const NTSTATUS status = ztc::ks::DataIntersection(proxy->KernelFilter(), 0, &want.DataRange, format.data(),
+                                                    static_cast<ULONG>(8 * format.size()), &size);
+  if (status == STATUS_SUCCESS)
+    ksproxy::MediaTypeFromFormat(reinterpret_cast<const KSDATAFORMAT*>(format.data()), size, &type);
+  return type;
+}
+
+TEST_F(BoardPlayback, ThePlayedFileDecodesOnTheCodecFilterInOrderAndLoops) {
+  const std::vector<long> recorded = RecordedCounters();
+  ASSERT_GE(recorded.size(), kRecordedFields);
+  ASSERT_EQ(std::count(recorded.begin(), recorded.end(), -1), 0) << Sequence(recorded);
+
+  graph_ = std::make_unique<TestGraph>();
+  CComPtr<IBaseFilter> source = LoadedSource();
+  ASSERT_TRUE(source);
+  CComPtr<IBaseFilter> codec = BoardFilter(KSCATEGORY_ENCODER);
+  ASSERT_TRUE(codec);
+  CComPtr<RecordingSink> sink;
+  sink.Attach(RecordingSink::Make(MEDIASUBTYPE_YUY2));
+  ASSERT_EQ(graph_->Add(codec, u"Codec"), S_OK);
+  ASSERT_EQ(graph_->Add(sink, u"Sink"), S_OK);
+  ASSERT_EQ(ConnectPins(graph_->builder, source, 0, codec, 0), S_OK);
+  // The output is connected with the type the driver offers, named here: the proxy's own offer on that pin
+  // is not usable yet (see the disabled test below).
+  const CMediaType yuy2 = DriverOfferedOutputType(codec);
+  ASSERT_EQ(*yuy2.Subtype(), MEDIASUBTYPE_YUY2);
+  CComPtr<IPin> out, in;
+  ASSERT_TRUE(FindPin(codec, &out, PINDIR_OUTPUT, 0));
+  ASSERT_TRUE(FindPin(sink, &in, PINDIR_INPUT, 0));
+  ASSERT_EQ(graph_->builder->ConnectDirect(out, in, &yuy2), S_OK);
+  ASSERT_EQ(graph_->control->Run(), S_OK);
+  const std::size_t wanted = 2 * recorded.size() + 3;
+  EXPECT_TRUE(sink->WaitForSamples(wanted, 30000));
+  ASSERT_EQ(graph_->control->Stop(), S_OK);
+
+  std::vector<ReceivedSample> samples = sink->Samples();
+  ASSERT_GE(samples.size(), wanted);
+  samples.resize(wanted);
+  std::vector<long> decoded;
+  for (const ReceivedSample& sample : samples) {
+    // 720 x 243 lines at two bytes a pixel (the chip takes an NTSC field as 243 lines); -2 for another size.
+    // The chip hands decoded samples out signed (each byte minus 128).
+    if (sample.data.size() != 720u * 243 * 2) {
+      decoded.push_back(-2);
+      continue;
+    }
+    std::vector<BYTE> luma(720 * 243);
+    for (std::size_t i = 0; i < luma.size(); ++i) luma[i] = static_cast<BYTE>(sample.data[2 * i] - 128);
+    decoded.push_back(CounterOfLuma(luma.data(), 720, 243));
+  }
+  EXPECT_EQ(FirstDeparture(decoded, recorded), -1)
+      << "recorded: " << Sequence(recorded) << "\ndecoded:  " << Sequence(decoded);
+}
+
+// Disabled: the proxy reads each pin's data ranges once, when it is made. The codec output's single range is
+// rebuilt by the driver when the input's format is set, so after the input connects the proxy still offers
+// the range from before (subtype GUID_NULL, no format block) and ConnectDirect without a type fails with
+// VFW_E_NO_ACCEPTABLE_TYPES (0x80040207), although the driver's pin descriptor now holds the YUY2 range.
+TEST_F(BoardPlayback, DISABLED_TheCodecOutputOffersTheDecodedTypeOnceTheInputIsConnected) {
+  Record(2);
+  graph_ = std::make_unique<TestGraph>();
+  CComPtr<IBaseFilter> source = LoadedSource();
+  ASSERT_TRUE(source);
+  CComPtr<IBaseFilter> codec = BoardFilter(KSCATEGORY_ENCODER);
+  ASSERT_TRUE(codec);
+  CComPtr<RecordingSink> sink;
+  sink.Attach(RecordingSink::Make(MEDIASUBTYPE_YUY2));
+  ASSERT_EQ(graph_->Add(codec, u"Codec"), S_OK);
+  ASSERT_EQ(graph_->Add(sink, u"Sink"), S_OK);
+  ASSERT_EQ(ConnectPins(graph_->builder, source, 0, codec, 0), S_OK);
+  EXPECT_EQ(ConnectPins(graph_->builder, codec, 0, sink, 0), S_OK);
+  EXPECT_EQ(*sink->ConnectedType().Subtype(), MEDIASUBTYPE_YUY2);
+}
+
+}  // namespace
