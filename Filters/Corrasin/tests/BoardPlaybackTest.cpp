@@ -1,17 +1,20 @@
 // Recording and playback on the simulated board: the capture filter, found by category through the device
-// enumerator, records NTSC fields of the test pattern into a stream file through Vessenor; Corrasin plays
-// that file into the render filter (pictures at the board's video output) and into the codec filter
-// (decoded YUY2 fields). The test pattern's frame counter in each picture shows order and looping.
+// enumerator, records the test pattern into a stream file through Vessenor (NTSC and PAL fields, NTSC
+// frames, and NTSC fields with their headers stripped); Corrasin plays that file into the render filter
+// (pictures at the board's video output) and into the codec filter (decoded YUY2). The test pattern's frame
+// counter in each picture shows order and looping.
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <span>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -25,6 +28,8 @@
 #include "Filters/Common/StreamFilterInterfaces.h"
 #include "Filters/Common/Testing/GraphHarness.h"
 #include "Filters/Common/Testing/GraphTestFilters.h"
+#include "Include/BoardProperties.h"
+#include "Include/BoardRecords.h"
 #include "Include/DataRanges.h"
 #include "Include/MediaSubtypes.h"
 #include "Platform/Board/BoardRegistry.h"
@@ -44,21 +49,40 @@ using namespace filters_testing;
 
 namespace {
 
-constexpr int kNtscFrameHeight = 480;
-constexpr std::size_t kRecordedFields = 8;
+constexpr std::size_t kRecordedSamples = 8;
 constexpr auto kWaitLimit = std::chrono::seconds(30);
 
+// One way of recording: the encoders' video mode, what the pictures are, and the writer's strip option.
+struct tTake {
+  const char* name;
+  BYTE videoMode;
+  int frameHeight;    // of the whole frame a picture belongs to (for reading the counter)
+  eRangeKind kind;    // of the pictures, as the capture pin offers them and the codec filter decodes them
+  int decodedHeight;  // lines of a decoded picture there (the chip takes an NTSC field as 243 lines)
+  bool stripHeader;
+};
+
 // The test pattern's frame counter in a luma plane; -1 when it does not read.
-long CounterOfLuma(const BYTE* luma, int width, int height) {
-  const auto counter = board::ReadFrameCounter(luma, width, height, width, kNtscFrameHeight);
+long CounterOfLuma(const BYTE* luma, int width, int height, int frameHeight) {
+  const auto counter = board::ReadFrameCounter(luma, width, height, width, frameHeight);
   return counter.has_value() ? static_cast<long>(*counter) : -1;
 }
 
 // The counter in a code-stream; -1 when it does not decode or read.
-long CounterOfCodeStream(const BYTE* data, std::size_t size) {
+long CounterOfCodeStream(const BYTE* data, std::size_t size, int frameHeight) {
   board::DecodedImage image;
   if (!board::DecodeCodeStream(data, size, 2, image) || image.components < 1) return -1;
-  return CounterOfLuma(image.planes[0].data(), image.componentWidth[0], image.componentHeight[0]);
+  return CounterOfLuma(image.planes[0].data(), image.componentWidth[0], image.componentHeight[0],
+                       frameHeight);
+}
+
+// The code-stream of a recorded sample: behind its header, or the whole sample when the header was
+// stripped. Empty when a header says more than the sample holds.
+std::span<const BYTE> CodeStreamOf(const std::vector<BYTE>& sample) {
+  if (!HasNrwSync(sample)) return sample;
+  const auto header = ReadNrwHeader(sample);
+  if (!header || header->SegmentSize() > sample.size()) return {};
+  return std::span<const BYTE>(sample).subspan(kNrwHeaderSize, 4ull * header->PayloadWords());
 }
 
 std::vector<BYTE> ReadBytes(const std::filesystem::path& path) {
@@ -96,8 +120,9 @@ std::vector<tRecord> RecordsOf(const std::vector<BYTE>& file, bool& whole) {
 // Counters of the pictures the board's video output shows, in the order they come.
 class CounterSink : public board::IVideoSink {
  public:
+  explicit CounterSink(int frameHeight) : frameHeight_(frameHeight) {}
   void Deliver(int, int, const board::VideoPicture& picture) override {
-    const long counter = CounterOfLuma(picture.y.data(), picture.width, picture.height);
+    const long counter = CounterOfLuma(picture.y.data(), picture.width, picture.height, frameHeight_);
     std::lock_guard lock(mutex_);
     counters_.push_back(counter);
     arrived_.notify_all();
@@ -112,6 +137,7 @@ class CounterSink : public board::IVideoSink {
   }
 
  private:
+  const int frameHeight_;
   std::mutex mutex_;
   std::condition_variable arrived_;
   std::vector<long> counters_;
@@ -132,7 +158,25 @@ std::string Sequence(const std::vector<long>& counters) {
   return text.str();
 }
 
-class BoardPlayback : public ::testing::Test {
+// The type the driver offers on pin 0 of the board filter behind a proxy, for a caller's range of that kind
+// and coding. The proxy reads a pin's ranges once, when it is made, but the capture pin's and the codec
+// output's single range change later (a new video mode, a connected codec input); where the proxy's own
+// offer is stale the tests name the driver's type (see the disabled tests at the end).
+CMediaType DriverOfferedType(IBaseFilter* filter, eRangeKind kind, eRangeCoding coding) {
+  CMediaType type;
+  auto* proxy = dynamic_cast<ksproxy::CKsProxyFilter*>(filter);
+  if (proxy == nullptr) return type;
+  const KS_DATARANGE_VIDEO2 want = MakeDataRange(kind, coding);
+  std::vector<ULONGLONG> format(64);
+  ULONG size = 0;
+  const NTSTATUS status = ztc::ks::DataIntersection(proxy->KernelFilter(), 0, &want.DataRange, format.data(),
+                                                    static_cast<ULONG>(8 * format.size()), &size);
+  if (status == STATUS_SUCCESS)
+    ksproxy::MediaTypeFromFormat(reinterpret_cast<const KSDATAFORMAT*>(format.data()), size, &type);
+  return type;
+}
+
+class BoardGraphs : public ::testing::Test {
  protected:
   void SetUp() override {
     CoInitialize(nullptr);
@@ -157,61 +201,86 @@ class BoardPlayback : public ::testing::Test {
   }
 
   // The board filter of the category, as the applications find it.
-  CComPtr<IBaseFilter> BoardFilter(REFGUID category) {
+  static CComPtr<IBaseFilter> BoardFilter(REFGUID category) {
     CComPtr<IBaseFilter> filter;
     EXPECT_EQ(FindFilterInCategory(category, &filter), S_OK);
     return filter;
   }
 
-  static HRESULT ConnectPins(IGraphBuilder* builder, IBaseFilter* from, int output, IBaseFilter* to,
-                             int input) {
+  // Connects the first output of `from` to the first input of `to`, with the type when one is given.
+  HRESULT ConnectPins(IBaseFilter* from, IBaseFilter* to, const CMediaType* type = nullptr) {
     CComPtr<IPin> out, in;
-    if (!FindPin(from, &out, PINDIR_OUTPUT, output) || !FindPin(to, &in, PINDIR_INPUT, input)) return E_FAIL;
-    return builder->ConnectDirect(out, in, nullptr);
+    if (!FindPin(from, &out, PINDIR_OUTPUT, 0) || !FindPin(to, &in, PINDIR_INPUT, 0)) return E_FAIL;
+    return graph_->builder->ConnectDirect(out, in, type);
   }
 
-  // Captures NTSC fields into the stream file at path_ until the writer has taken `fields` samples.
-  void Record(std::size_t fields) {
+  // A capture graph of the take's video mode: the capture filter into a stream file writer for path_.
+  void BuildRecording(const tTake& take, CComPtr<IBaseFilter>& capture, CComPtr<IBaseFilter>& writer) {
     graph_ = std::make_unique<TestGraph>();
-    CComPtr<IBaseFilter> capture = BoardFilter(KSCATEGORY_CAPTURE);
-    ASSERT_TRUE(capture);
-    CComPtr<IBaseFilter> writer;
+    ASSERT_EQ(FindFilterInCategory(KSCATEGORY_CAPTURE, &capture), S_OK);
+    // The encoders' video mode chooses the pictures the capture pin offers.
+    CComPtr<IKsPropertySet> properties;
+    ASSERT_EQ(capture->QueryInterface(IID_IKsPropertySet, reinterpret_cast<void**>(&properties)), S_OK);
+    tCaptureBoardParms parms{};
+    DWORD returned = 0;
+    ASSERT_EQ(properties->Get(KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_ENCODERPARAMS, nullptr, 0, &parms,
+                              sizeof parms, &returned),
+              S_OK);
+    parms.encoder[0].videoMode = parms.encoder[1].videoMode = take.videoMode;
+    ASSERT_EQ(properties->Set(KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_ENCODERPARAMS, nullptr, 0, &parms,
+                              sizeof parms),
+              S_OK);
     ASSERT_EQ(CoCreateInstance(CLSID_StreamFileWriter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                reinterpret_cast<void**>(&writer)),
               S_OK);
     CComPtr<IFileSinkFilter> sink;
     ASSERT_EQ(writer->QueryInterface(IID_IFileSinkFilter, reinterpret_cast<void**>(&sink)), S_OK);
     ASSERT_EQ(sink->SetFileName(com::ToOleString(path_.string()).c_str(), nullptr), S_OK);
+    CComPtr<IStreamFileSettings> settings;
+    ASSERT_EQ(writer->QueryInterface(IID_IStreamFileSettings, reinterpret_cast<void**>(&settings)), S_OK);
+    ASSERT_EQ(settings->SetStripHeader(take.stripHeader ? 1 : 0), S_OK);
     ASSERT_EQ(graph_->Add(capture, u"Capture"), S_OK);
     ASSERT_EQ(graph_->Add(writer, u"Writer"), S_OK);
-    ASSERT_EQ(ConnectPins(graph_->builder, capture, 0, writer, 0), S_OK);
+  }
+
+  // Captures the take into the stream file at path_ until the writer has taken `samples` samples.
+  void Record(const tTake& take, std::size_t samples) {
+    CComPtr<IBaseFilter> capture, writer;
+    BuildRecording(take, capture, writer);
+    if (HasFatalFailure()) return;
+    if (take.videoMode == VIDEOMODE_NTSC) {
+      ASSERT_EQ(ConnectPins(capture, writer), S_OK);
+    } else {
+      // The capture pin's offer changed with the video mode after the proxy read it.
+      const CMediaType type = DriverOfferedType(capture, take.kind, eRangeCoding::Compressed);
+      ASSERT_EQ(*type.Subtype(), MEDIASUBTYPE_J2kCompressed);
+      ASSERT_EQ(ConnectPins(capture, writer, &type), S_OK);
+    }
     CComPtr<IStreamStatistics> statistics;
     ASSERT_EQ(writer->QueryInterface(IID_IStreamStatistics, reinterpret_cast<void**>(&statistics)), S_OK);
 
     ASSERT_EQ(graph_->control->Run(), S_OK);
     DWORD taken = 0;
     const auto limit = std::chrono::steady_clock::now() + kWaitLimit;
-    while (taken < fields && std::chrono::steady_clock::now() < limit) {
+    while (taken < samples && std::chrono::steady_clock::now() < limit) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
       statistics->GetFrameCount(&taken);
     }
     ASSERT_EQ(graph_->control->Stop(), S_OK);
-    ASSERT_GE(taken, fields);
+    ASSERT_GE(taken, samples);
     graph_.reset();
   }
 
-  // Records and reads back the counters of the recorded fields, in file order.
-  std::vector<long> RecordedCounters() {
-    Record(kRecordedFields);
+  // Records and reads back the counters of the recorded pictures, in file order.
+  std::vector<long> RecordedCounters(const tTake& take) {
+    Record(take, kRecordedSamples);
     bool whole = false;
     const std::vector<tRecord> records = RecordsOf(ReadBytes(path_), whole);
     EXPECT_TRUE(whole);
     std::vector<long> counters;
     for (const tRecord& record : records) {
-      const auto header = ReadNrwHeader(record.sample);
-      if (!header) return {};
-      counters.push_back(
-          CounterOfCodeStream(record.sample.data() + kNrwHeaderSize, 4ull * header->PayloadWords()));
+      const std::span<const BYTE> codeStream = CodeStreamOf(record.sample);
+      counters.push_back(CounterOfCodeStream(codeStream.data(), codeStream.size(), take.frameHeight));
     }
     return counters;
   }
@@ -236,51 +305,62 @@ class BoardPlayback : public ::testing::Test {
   std::unique_ptr<TestGraph> graph_;
 };
 
-TEST_F(BoardPlayback, ACaptureGraphRecordsWholeFieldRecordsWithTheCountersInOrder) {
-  Record(kRecordedFields);
+class BoardPlayback : public BoardGraphs, public ::testing::WithParamInterface<tTake> {};
+
+TEST_P(BoardPlayback, ACaptureGraphRecordsWholeRecordsWithTheCountersInOrder) {
+  const tTake& take = GetParam();
+  Record(take, kRecordedSamples);
   const std::vector<BYTE> file = ReadBytes(path_);
   ASSERT_GE(file.size(), 8u);
-  // The compressed header with the fields' video mode (NTSC).
-  const BYTE header[8] = {'D', 'U', 'M', 'P', 0, 0, 0, 0};
+  // The compressed header with the pictures' video mode.
+  const BYTE header[8] = {'D', 'U', 'M', 'P', 0, 0, 0, take.videoMode};
   EXPECT_EQ(std::memcmp(file.data(), header, 8), 0);
 
   bool whole = false;
   const std::vector<tRecord> records = RecordsOf(file, whole);
   EXPECT_TRUE(whole) << "the file ends inside a record";
-  ASSERT_GE(records.size(), kRecordedFields);
+  ASSERT_GE(records.size(), kRecordedSamples);
   long previousCounter = -1;
   std::uint64_t previousField = 0;
   for (std::size_t n = 0; n < records.size(); ++n) {
     const tRecord& record = records[n];
     SCOPED_TRACE(::testing::Message() << "record " << n << " at " << record.offset);
-    // Each record is one whole sample as the capture filter delivers it: its 16-byte header kept, then the
-    // code-stream of the field.
-    ASSERT_TRUE(HasNrwSync(record.sample));
-    const auto nrw = ReadNrwHeader(record.sample);
-    ASSERT_TRUE(nrw);
-    EXPECT_EQ(nrw->videoMode, 0);
-    ASSERT_LE(nrw->SegmentSize(), record.sample.size());
-    EXPECT_GE(nrw->SegmentSize() + 4, record.sample.size());
-    // The chip numbers frames; the field id tells the two fields of a frame apart.
-    const std::uint64_t field = 2ull * nrw->FrameNumber() + (nrw->fieldId == kNrwSecondField ? 1 : 0);
-    if (n > 0) {
-      EXPECT_GT(field, previousField);
+    std::span<const BYTE> codeStream = record.sample;
+    if (take.stripHeader) {
+      // The record holds what followed the removed header: the bare code-stream.
+      ASSERT_GE(record.sample.size(), 2u);
+      EXPECT_EQ(record.sample[0], 0xFF);
+      EXPECT_EQ(record.sample[1], 0x4F);
+    } else {
+      // One whole sample as the capture filter delivers it: its 16-byte header kept, then the code-stream.
+      ASSERT_TRUE(HasNrwSync(record.sample));
+      const auto nrw = ReadNrwHeader(record.sample);
+      ASSERT_TRUE(nrw);
+      EXPECT_EQ(nrw->videoMode, take.videoMode);
+      ASSERT_LE(nrw->SegmentSize(), record.sample.size());
+      EXPECT_GE(nrw->SegmentSize() + 4, record.sample.size());
+      // The chip numbers frames; the field id tells the two fields of a frame apart.
+      const std::uint64_t field = 2ull * nrw->FrameNumber() + (nrw->fieldId == kNrwSecondField ? 1 : 0);
+      if (n > 0) {
+        EXPECT_GT(field, previousField);
+      }
+      previousField = field;
+      codeStream = CodeStreamOf(record.sample);
     }
-    previousField = field;
-    const long counter =
-        CounterOfCodeStream(record.sample.data() + kNrwHeaderSize, 4ull * nrw->PayloadWords());
+    const long counter = CounterOfCodeStream(codeStream.data(), codeStream.size(), take.frameHeight);
     ASSERT_GE(counter, 0);
     EXPECT_GE(counter, previousCounter);
     previousCounter = counter;
   }
 }
 
-TEST_F(BoardPlayback, ThePlayedFileReachesTheVideoOutputInOrderAndLoops) {
-  const std::vector<long> recorded = RecordedCounters();
-  ASSERT_GE(recorded.size(), kRecordedFields);
+TEST_P(BoardPlayback, ThePlayedFileReachesTheVideoOutputInOrderAndLoops) {
+  const tTake& take = GetParam();
+  const std::vector<long> recorded = RecordedCounters(take);
+  ASSERT_GE(recorded.size(), kRecordedSamples);
   ASSERT_EQ(std::count(recorded.begin(), recorded.end(), -1), 0) << Sequence(recorded);
 
-  auto pictures = std::make_shared<CounterSink>();
+  auto pictures = std::make_shared<CounterSink>(take.frameHeight);
   Board().SetVideoSink(pictures);
   graph_ = std::make_unique<TestGraph>();
   CComPtr<IBaseFilter> source = LoadedSource();
@@ -288,7 +368,7 @@ TEST_F(BoardPlayback, ThePlayedFileReachesTheVideoOutputInOrderAndLoops) {
   CComPtr<IBaseFilter> render = BoardFilter(KSCATEGORY_RENDER);
   ASSERT_TRUE(render);
   ASSERT_EQ(graph_->Add(render, u"Render"), S_OK);
-  ASSERT_EQ(ConnectPins(graph_->builder, source, 0, render, 0), S_OK);
+  ASSERT_EQ(ConnectPins(source, render), S_OK);
   ASSERT_EQ(graph_->control->Run(), S_OK);
   // Twice round the file and into a third.
   const std::size_t wanted = 2 * recorded.size() + 3;
@@ -303,24 +383,10 @@ TEST_F(BoardPlayback, ThePlayedFileReachesTheVideoOutputInOrderAndLoops) {
       << "recorded: " << Sequence(recorded) << "\nshown:    " << Sequence(shown);
 }
 
-// The codec output's type as the driver offers it once the input is connected: YUY2 of the input's size.
-CMediaType DriverOfferedOutputType(IBaseFilter* codec) {
-  CMediaType type;
-  auto* proxy = dynamic_cast<ksproxy::CKsProxyFilter*>(codec);
-  if (proxy == nullptr) return type;
-  const KS_DATARANGE_VIDEO2 want = MakeDataRange(eRangeKind::NtscField, eRangeCoding::Yuy2);
-  std::vector<ULONGLONG> format(64);
-  ULONG size = 0;
-  const NTSTATUS status = ztc::ks::DataIntersection(proxy->KernelFilter(), 0, &want.DataRange, format.data(),
-                                                    static_cast<ULONG>(8 * format.size()), &size);
-  if (status == STATUS_SUCCESS)
-    ksproxy::MediaTypeFromFormat(reinterpret_cast<const KSDATAFORMAT*>(format.data()), size, &type);
-  return type;
-}
-
-TEST_F(BoardPlayback, ThePlayedFileDecodesOnTheCodecFilterInOrderAndLoops) {
-  const std::vector<long> recorded = RecordedCounters();
-  ASSERT_GE(recorded.size(), kRecordedFields);
+TEST_P(BoardPlayback, ThePlayedFileDecodesOnTheCodecFilterInOrderAndLoops) {
+  const tTake& take = GetParam();
+  const std::vector<long> recorded = RecordedCounters(take);
+  ASSERT_GE(recorded.size(), kRecordedSamples);
   ASSERT_EQ(std::count(recorded.begin(), recorded.end(), -1), 0) << Sequence(recorded);
 
   graph_ = std::make_unique<TestGraph>();
@@ -332,15 +398,11 @@ TEST_F(BoardPlayback, ThePlayedFileDecodesOnTheCodecFilterInOrderAndLoops) {
   sink.Attach(RecordingSink::Make(MEDIASUBTYPE_YUY2));
   ASSERT_EQ(graph_->Add(codec, u"Codec"), S_OK);
   ASSERT_EQ(graph_->Add(sink, u"Sink"), S_OK);
-  ASSERT_EQ(ConnectPins(graph_->builder, source, 0, codec, 0), S_OK);
-  // The output is connected with the type the driver offers, named here: the proxy's own offer on that pin
-  // is not usable yet (see the disabled test below).
-  const CMediaType yuy2 = DriverOfferedOutputType(codec);
+  ASSERT_EQ(ConnectPins(source, codec), S_OK);
+  // The output's offer came with the connected input, after the proxy read it.
+  const CMediaType yuy2 = DriverOfferedType(codec, take.kind, eRangeCoding::Yuy2);
   ASSERT_EQ(*yuy2.Subtype(), MEDIASUBTYPE_YUY2);
-  CComPtr<IPin> out, in;
-  ASSERT_TRUE(FindPin(codec, &out, PINDIR_OUTPUT, 0));
-  ASSERT_TRUE(FindPin(sink, &in, PINDIR_INPUT, 0));
-  ASSERT_EQ(graph_->builder->ConnectDirect(out, in, &yuy2), S_OK);
+  ASSERT_EQ(ConnectPins(codec, sink, &yuy2), S_OK);
   ASSERT_EQ(graph_->control->Run(), S_OK);
   const std::size_t wanted = 2 * recorded.size() + 3;
   EXPECT_TRUE(sink->WaitForSamples(wanted, 30000));
@@ -351,26 +413,48 @@ TEST_F(BoardPlayback, ThePlayedFileDecodesOnTheCodecFilterInOrderAndLoops) {
   samples.resize(wanted);
   std::vector<long> decoded;
   for (const ReceivedSample& sample : samples) {
-    // 720 x 243 lines at two bytes a pixel (the chip takes an NTSC field as 243 lines); -2 for another size.
-    // The chip hands decoded samples out signed (each byte minus 128).
-    if (sample.data.size() != 720u * 243 * 2) {
+    // 720 pixels a line at two bytes a pixel; -2 for another size. The chip hands decoded samples out
+    // signed (each byte minus 128).
+    std::vector<BYTE> luma(720ull * take.decodedHeight);
+    if (sample.data.size() != 2 * luma.size()) {
       decoded.push_back(-2);
       continue;
     }
-    std::vector<BYTE> luma(720 * 243);
     for (std::size_t i = 0; i < luma.size(); ++i) luma[i] = static_cast<BYTE>(sample.data[2 * i] - 128);
-    decoded.push_back(CounterOfLuma(luma.data(), 720, 243));
+    decoded.push_back(CounterOfLuma(luma.data(), 720, take.decodedHeight, take.frameHeight));
   }
   EXPECT_EQ(FirstDeparture(decoded, recorded), -1)
       << "recorded: " << Sequence(recorded) << "\ndecoded:  " << Sequence(decoded);
 }
 
-// Disabled: the proxy reads each pin's data ranges once, when it is made. The codec output's single range is
-// rebuilt by the driver when the input's format is set, so after the input connects the proxy still offers
-// the range from before (subtype GUID_NULL, no format block) and ConnectDirect without a type fails with
-// VFW_E_NO_ACCEPTABLE_TYPES (0x80040207), although the driver's pin descriptor now holds the YUY2 range.
-TEST_F(BoardPlayback, DISABLED_TheCodecOutputOffersTheDecodedTypeOnceTheInputIsConnected) {
-  Record(2);
+constexpr tTake kNtscFields{"NtscFields", VIDEOMODE_NTSC, 480, eRangeKind::NtscField, 243, false};
+constexpr tTake kPalFields{"PalFields", VIDEOMODE_PAL, 576, eRangeKind::PalField, 288, false};
+
+INSTANTIATE_TEST_SUITE_P(Takes, BoardPlayback,
+                         ::testing::Values(kNtscFields, kPalFields,
+                                           tTake{"NtscFrames", VIDEOMODE_DEINTERLACED_NTSC, 480,
+                                                 eRangeKind::NtscFrame, 480, false},
+                                           tTake{"NtscFieldsStripped", VIDEOMODE_NTSC, 480,
+                                                 eRangeKind::NtscField, 243, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Disabled: the proxy reads each pin's data ranges once, when it is made, and the capture pin's single range
+// is rewritten by the encoder parameters Set. After the Set to PAL the proxy still offers the NTSC field type
+// it read; the driver's intersection refuses that against the live PAL range, the proxy falls back to a
+// type of identifiers only (no format block), Vessenor takes it and the kernel pin creation refuses it:
+// ConnectDirect fails with 0x80070491 (ERROR_NO_MATCH).
+TEST_F(BoardGraphs, DISABLED_TheCaptureOffersThePicturesOfANewVideoMode) {
+  CComPtr<IBaseFilter> capture, writer;
+  BuildRecording(kPalFields, capture, writer);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(ConnectPins(capture, writer), S_OK);
+}
+
+// Disabled: for the same reason, after the codec input connects the proxy still offers the output range from
+// before (subtype GUID_NULL, no format block), although the driver's pin descriptor now holds the YUY2
+// range; ConnectDirect without a type fails with VFW_E_NO_ACCEPTABLE_TYPES (0x80040207).
+TEST_F(BoardGraphs, DISABLED_TheCodecOutputOffersTheDecodedTypeOnceTheInputIsConnected) {
+  Record(kNtscFields, 2);
   graph_ = std::make_unique<TestGraph>();
   CComPtr<IBaseFilter> source = LoadedSource();
   ASSERT_TRUE(source);
@@ -380,8 +464,8 @@ TEST_F(BoardPlayback, DISABLED_TheCodecOutputOffersTheDecodedTypeOnceTheInputIsC
   sink.Attach(RecordingSink::Make(MEDIASUBTYPE_YUY2));
   ASSERT_EQ(graph_->Add(codec, u"Codec"), S_OK);
   ASSERT_EQ(graph_->Add(sink, u"Sink"), S_OK);
-  ASSERT_EQ(ConnectPins(graph_->builder, source, 0, codec, 0), S_OK);
-  EXPECT_EQ(ConnectPins(graph_->builder, codec, 0, sink, 0), S_OK);
+  ASSERT_EQ(ConnectPins(source, codec), S_OK);
+  EXPECT_EQ(ConnectPins(codec, sink), S_OK);
   EXPECT_EQ(*sink->ConnectedType().Subtype(), MEDIASUBTYPE_YUY2);
 }
 
