@@ -217,6 +217,41 @@ INSTANTIATE_TEST_SUITE_P(
                       tCaptureCase{"Hd720p", BoardVariant::HdModule, eRangeKind::Frame720p, 6, 5, 720, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Two-chip capture over many fields: every sample holds chroma and luma of one field (the chips are
+// genlocked on the board's one input), no transfer is lost to a done interrupt that the board failed to
+// deliver, and the stop, which boots both chips again on its way through pause, succeeds; a new start
+// captures again.
+TEST_F(Filters, TwoChipCaptureKeepsBothHalvesOfEachFieldTogetherAndStops) {
+  Boot(BoardVariant::HdModule);
+  KsHandle filter = Open(kCaptureFilter);
+  tCaptureBoardParms parms{};
+  ASSERT_EQ(Get(filter, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_ENCODERPARAMS, parms), STATUS_SUCCESS);
+  parms.encoder[0].videoMode = VIDEOMODE_1080I_CHROMA;
+  parms.encoder[1].videoMode = VIDEOMODE_1080I_LUMA;
+  ASSERT_EQ(Set(filter, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_ENCODERPARAMS, parms), STATUS_SUCCESS);
+  KsHandle pin = 0;
+  ASSERT_EQ(
+      CreatePin(filter, 0, FormatOf(MakeDataRange(eRangeKind::Field1080i, eRangeCoding::Compressed)), pin),
+      STATUS_SUCCESS);
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    ASSERT_EQ(ztc::ks::SetPinState(pin, KSSTATE_RUN), STATUS_SUCCESS);
+    for (int n = 0; n < 60; ++n) {
+      std::vector<UCHAR> data;
+      ztc::ks::FrameInfo info;
+      ASSERT_EQ(Collect(pin, data, info), STATUS_SUCCESS);
+      ASSERT_GT(data.size(), 32u) << "sample " << n;
+      const size_t luma = 16 + 4ull * Be32(data, 12);
+      ASSERT_LE(luma + 16, data.size()) << "sample " << n;
+      EXPECT_EQ(Be32(data, 0), Be32(data, luma)) << "sample " << n;      // the same field
+      EXPECT_EQ(Be32(data, 4), Be32(data, luma + 4)) << "sample " << n;  // of the same frame
+      EXPECT_EQ(data[9], VIDEOMODE_1080I_CHROMA);
+      EXPECT_EQ(data[luma + 9], VIDEOMODE_1080I_LUMA);
+    }
+    ASSERT_EQ(ztc::ks::SetPinState(pin, KSSTATE_STOP), STATUS_SUCCESS);
+  }
+}
+
 TEST_F(Filters, AParameterChangeWhileRunningReachesTheChipAtTheNextFrame) {
   Boot(BoardVariant::TwoChipSd);
   KsHandle filter = Open(kCaptureFilter);

@@ -94,6 +94,9 @@ EvaluationBoard::EvaluationBoard(const BoardConfig& config, const ChipFactory& c
        {VideoStandard::Ntsc, VideoStandard::Pal, VideoStandard::Hd1080i, VideoStandard::Hd720p})
     defaultSources_[static_cast<int>(standard)] = std::make_shared<TestPatternSource>(standard, epoch);
   sink_ = defaultSink_;
+  // Both chips sit on the one pixel bus behind the multiplexer: one input for both, which is also what the
+  // luma and chroma chips of a two-chip mode are genlocked on.
+  const auto input = std::make_shared<ChipVideoInput>(*this);
   for (const auto& chip : chips_) {
     if (!chip) continue;
     chip->SetChangeListener([this] {
@@ -101,7 +104,7 @@ EvaluationBoard::EvaluationBoard(const BoardConfig& config, const ChipFactory& c
       OnChipChanged();
       LeaveChipCall();
     });
-    chip->SetVideoInput(std::make_shared<ChipVideoInput>(*this));
+    chip->SetVideoInput(input);
     chip->SetVideoOutput(std::make_shared<ChipVideoOutput>(*this));
   }
   RegisterBoard(this);
@@ -257,16 +260,22 @@ void EvaluationBoard::OnChipChanged() {
   UpdateInterruptLine();
 }
 
-// Delivers the INTA level to the line. A caller that finds a delivery in progress (another thread, or the
-// line's own handler reading and writing registers from inside SetAsserted) leaves it to that delivery, which
-// looks at the level again before it finishes.
+// Delivers the INTA level to the line before the register access or state change that called it returns,
+// as a level-sensitive line follows the board's registers. A delivery in progress on another thread is waited
+// for, then the level is looked at again: left to that thread, an access could return (an interrupt service
+// routine's clear, say) while the line still showed the old level, and an interrupt that became active
+// meanwhile would hide behind a level that seemed unchanged. Only a call from inside the line's own handler
+// (on the delivering thread, reading and writing registers from within SetAsserted) is left to the delivery
+// in progress, which looks at the level again before it finishes.
 void EvaluationBoard::UpdateInterruptLine() {
   std::unique_lock lock(lineMutex_);
-  if (lineUpdating_) {
+  if (lineUpdating_ && lineDeliverer_ == std::this_thread::get_id()) {
     lineRecheck_ = true;
     return;
   }
+  lineIdle_.wait(lock, [&] { return !lineUpdating_; });
   lineUpdating_ = true;
+  lineDeliverer_ = std::this_thread::get_id();
   do {
     lineRecheck_ = false;
     if (!line_) break;
@@ -282,6 +291,7 @@ void EvaluationBoard::UpdateInterruptLine() {
     }
   } while (lineRecheck_);
   lineUpdating_ = false;
+  lineDeliverer_ = std::thread::id();
   lineIdle_.notify_all();
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "Platform/Board/BoardConfig.h"
@@ -110,6 +111,7 @@ class EvaluationBoard : public hw::IPciDevice {
   bool lineAsserted_ = false;
   bool lineUpdating_ = false;
   bool lineRecheck_ = false;
+  std::thread::id lineDeliverer_;  // the thread of the delivery in progress
 };
 
 }  // namespace board

@@ -45,6 +45,8 @@ constexpr const char* kParametersKey = "SYSTEM\\CurrentControlSet\\Services\\TRE
 // A writable range of the chips' address space, and one that reads as all ones.
 constexpr DWORD kWritableAddress = 0x00100000;
 constexpr DWORD kUnreadableAddress = 0x00040000;
+// The encoder record in a chip's memory (60 words in the chip's order).
+constexpr DWORD kEncoderRecordAddress = 0x00057F00;
 
 HRESULT Hr(NTSTATUS status) {
   return ztc::ks::HresultFromStatus(status);
@@ -669,7 +671,20 @@ TEST_F(BoardSettingsEndToEnd, AParameterChangeWhileCapturingReachesTheNextFrames
   parms.encoder[0].transformLevels = parms.encoder[1].transformLevels = 2;
   const size_t before = Renderer()->Samples().size();
   ASSERT_EQ(capture->SetEncoderParams(&parms), S_OK);
-  ASSERT_TRUE(WaitForSamples(before + 10));
+  // The Set has programmed the running chip: its record holds the new rate word (the levels wait for a
+  // boot).
+  tChipRegisterBlock block{};
+  block.chip[0].memoryAddress = block.chip[1].memoryAddress = kEncoderRecordAddress;
+  ASSERT_EQ(capture->GetChipRegisters(&block), S_OK);
+  ASSERT_EQ(block.chip[0].chipActive + block.chip[1].chipActive, 1);
+  const tChipRegisters& chip = block.chip[block.chip[0].chipActive != 0 ? 0 : 1];
+  EXPECT_EQ(DWORD{chip.memory[2]}, MakeRateWord(RATEMODE_TARGET_SIZE, target));
+  EXPECT_EQ(DWORD{chip.memory[0]} >> 8 & 0xFF, 5u);  // video mode, precision, levels, ... in chip order
+
+  // The pictures the chip had taken before (up to four coding and four waiting for the host) keep the old
+  // target; every later one has the new one.
+  constexpr size_t kPicturesInTheChip = 8;
+  ASSERT_TRUE(WaitForSamples(before + kPicturesInTheChip + 6));
   auto samples = Renderer()->Samples();
   std::optional<size_t> first;
   for (size_t n = before; n < samples.size(); ++n) {
@@ -681,8 +696,7 @@ TEST_F(BoardSettingsEndToEnd, AParameterChangeWhileCapturingReachesTheNextFrames
     EXPECT_EQ(LevelsOf(samples[n].data), 5) << "sample " << n;
   }
   ASSERT_TRUE(first.has_value());
-  // Only the fields the chip had already taken are coded with the old target.
-  EXPECT_LE(*first, before + 3);
+  EXPECT_LE(*first, before + kPicturesInTheChip + 1);
 
   // A new start boots the chip, which then takes the whole record.
   ASSERT_TRUE(SUCCEEDED(control_->Stop()));
