@@ -42,6 +42,9 @@ bool FirmwareSelector::PathForRestart(ULONG function, std::u16string& path) cons
     case kFunctionEncodeRaw:
     case kFunctionCaptureNtsc:
     case kFunctionCapturePal:
+    case kFunctionCapture1080:
+    case kFunctionCapture720:
+    case kFunctionCapture1080At25:
       path = encoderPath_;
       return true;
     case kFunctionDecodeSd:

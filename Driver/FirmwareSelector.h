@@ -21,8 +21,9 @@ class FirmwareSelector {
   // The file of a configuration (the encoder extension is chosen first): encoder functions (1, 4-7, 12) the
   // encoder path, decoder functions (2, 8-11, 13-15) the decoder path; false for any other function.
   bool PathForConfiguration(ULONG function, std::u16string& path);
-  // The file of a restart: the encoder path as last chosen for functions 1, 4 and 5, the decoder path for 2,
-  // 8 and 9; false for any other function.
+  // The file of a restart: the encoder path as last chosen for the encoder functions 1, 4 and 5 and the
+  // two-chip captures 6, 7 and 12 (which recover from a failed transfer by a restart), the decoder path for
+  // 2, 8 and 9; false for any other function.
   bool PathForRestart(ULONG function, std::u16string& path) const;
 
   const std::u16string& EncoderPath() const { return encoderPath_; }

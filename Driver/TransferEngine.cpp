@@ -542,8 +542,30 @@ bool TransferEngine::PrepareHostToBoard(ULONG channel, LONG chip, ULONG function
   return true;
 }
 
+// A failed transfer may leave the two chips' output queues out of step, so that the chroma and luma halves
+// of later samples would not belong together: the latch fails the two-chip requests from then on. A
+// two-chip capture recovers at its next request: both chips boot again, which starts their queues afresh
+// and in step, and the capture goes on. Other two-chip functions stay failed until their pin runs again.
+bool TransferEngine::RecoverDualCapture(PKSSTREAM_POINTER clone) {
+  const tTransferRequest& request = RequestOf(clone);
+  const ULONG function = FunctionOfChip(request.ModeWord, 0);
+  if (request.Direction != kDirectionBoardToHost ||
+      (function != kFunctionCapture1080 && function != kFunctionCapture720 &&
+       function != kFunctionCapture1080At25)) {
+    return false;
+  }
+  // A closing queue drains at once.
+  RequestQueue& queue = queues_[kDualQueue];
+  if (KeReadStateEvent(&queue.enable) == 0 || queue.stop) return false;
+  WaitCharge charge;
+  if (!NT_SUCCESS(host_->RestartChips(request.ModeWord))) return false;
+  host_->EnableInterruptsOfChips(request.ModeWord);
+  dualFailureLatch_ = false;
+  return true;
+}
+
 void TransferEngine::ServeDualRequest(PKSPIN pin, PKSSTREAM_POINTER clone) {
-  if (dualFailureLatch_) {
+  if (dualFailureLatch_ && !RecoverDualCapture(clone)) {
     CompleteRequest(pin, false);
     return;
   }

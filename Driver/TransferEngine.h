@@ -93,6 +93,9 @@ class TransferEngine {
   PKSSTREAM_POINTER NextRequest(RequestQueue& queue, PKSPIN& pin, bool& end);
   void ServeChipRequest(LONG chip, PKSPIN pin, PKSSTREAM_POINTER clone);
   void ServeDualRequest(PKSPIN pin, PKSSTREAM_POINTER clone);
+  // After a failed two-chip transfer: boots both chips of a two-chip capture again and clears the failure
+  // latch; false for other requests, a closed queue or a restart that fails.
+  bool RecoverDualCapture(PKSSTREAM_POINTER clone);
   // Board to host and host to board parts of a one-chip request: false fails it. *dma: whether a DMA part
   // follows (else the request is done).
   bool PrepareBoardToHost(ULONG channel, LONG chip, ULONG function, PKSSTREAM_POINTER clone, bool& dma,

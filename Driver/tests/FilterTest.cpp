@@ -183,7 +183,7 @@ TEST_P(CaptureOfEachKind, SamplesDecodeToTheTestPatternWithCountersInOrder) {
     ASSERT_EQ(Collect(pin, data, info), STATUS_SUCCESS);
     if (data.empty()) {
       // A failed transfer. The two-chip captures fail when the host cannot encode both chips' pictures in
-      // real time; after a failure they deliver nothing until the pin stops.
+      // real time; after a failure they boot both chips again and go on.
       ASSERT_TRUE(c.twoChips) << "sample " << n;
       ++empty;
       break;
@@ -250,6 +250,53 @@ TEST_F(Filters, TwoChipCaptureKeepsBothHalvesOfEachFieldTogetherAndStops) {
     }
     ASSERT_EQ(ztc::ks::SetPinState(pin, KSSTATE_STOP), STATUS_SUCCESS);
   }
+}
+
+// A two-chip capture whose transfer fails (a DMA channel that moves nothing for a while) boots both chips
+// again at its next request and captures on: the failure costs samples, not the rest of the stream.
+TEST_F(Filters, TwoChipCaptureRecoversFromAFailedTransfer) {
+  Boot(BoardVariant::HdModule);
+  KsHandle filter = Open(kCaptureFilter);
+  tCaptureBoardParms parms{};
+  ASSERT_EQ(Get(filter, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_ENCODERPARAMS, parms), STATUS_SUCCESS);
+  parms.encoder[0].videoMode = VIDEOMODE_1080I_CHROMA;
+  parms.encoder[1].videoMode = VIDEOMODE_1080I_LUMA;
+  ASSERT_EQ(Set(filter, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_ENCODERPARAMS, parms), STATUS_SUCCESS);
+  KsHandle pin = 0;
+  ASSERT_EQ(
+      CreatePin(filter, 0, FormatOf(MakeDataRange(eRangeKind::Field1080i, eRangeCoding::Compressed)), pin),
+      STATUS_SUCCESS);
+  ASSERT_EQ(ztc::ks::SetPinState(pin, KSSTATE_RUN), STATUS_SUCCESS);
+  std::vector<UCHAR> data;
+  ztc::ks::FrameInfo info;
+  for (int n = 0; n < 3; ++n) {
+    ASSERT_EQ(Collect(pin, data, info), STATUS_SUCCESS);
+    ASSERT_FALSE(data.empty());
+  }
+  Board().SetDmaStall(1, true);
+  bool failed = false;
+  for (int n = 0; n < 30 && !failed; ++n) {
+    ASSERT_EQ(Collect(pin, data, info), STATUS_SUCCESS);
+    failed = data.empty();
+  }
+  ASSERT_TRUE(failed);
+  Board().SetDmaStall(1, false);
+  // Requests queued meanwhile may still fail; then the samples come again, both halves of one field each.
+  int good = 0;
+  for (int n = 0; n < 40 && good < 10; ++n) {
+    ASSERT_EQ(Collect(pin, data, info), STATUS_SUCCESS);
+    if (data.empty()) {
+      ASSERT_EQ(good, 0) << "sample " << n << " failed after the capture had recovered";
+      continue;
+    }
+    ++good;
+    const size_t luma = 16 + 4ull * Be32(data, 12);
+    ASSERT_LE(luma + 16, data.size());
+    EXPECT_EQ(Be32(data, 0), Be32(data, luma));
+    EXPECT_EQ(Be32(data, 4), Be32(data, luma + 4));
+  }
+  EXPECT_EQ(good, 10);
+  EXPECT_EQ(ztc::ks::SetPinState(pin, KSSTATE_STOP), STATUS_SUCCESS);
 }
 
 TEST_F(Filters, AParameterChangeWhileRunningReachesTheChipAtTheNextFrame) {
