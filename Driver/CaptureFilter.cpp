@@ -153,7 +153,8 @@ NTSTATUS CaptureFilter::SetEncoderParameters(PropertyRequest& request, CapturePi
   ChooseOutputFormat(block_);
   if (pin == nullptr || device == nullptr) return STATUS_SUCCESS;
   // The block is stored; a chip that does not take it is reported (the pin tries again at its next frame).
-  return pin->ProgramChips(*device) ? STATUS_SUCCESS : STATUS_UNSUCCESSFUL;
+  // Always the live form: the boot-only fields of a booted chip wait for its next boot.
+  return pin->ProgramChips(*device, true) ? STATUS_SUCCESS : STATUS_UNSUCCESSFUL;
 }
 
 NTSTATUS CaptureFilter::HandleProperty(PIRP irp, PKSIDENTIFIER identifier, PVOID data) {
@@ -238,12 +239,12 @@ NTSTATUS CapturePin::IntersectFormat(PVOID, PIRP, PKSP_PIN, PKSDATARANGE callerR
   return WriteIntersection(live.DataRange, live.VideoInfoHeader, false, bufferSize, data, dataSize);
 }
 
-bool CapturePin::ProgramChips(BoardDevice& device) {
+bool CapturePin::ProgramChips(BoardDevice& device, bool live) {
   // A connected pin whose chips have not booted yet: they take the block when they boot.
   if (!configured) return true;
   for (LONG chip = 0; chip < 2; ++chip) {
     if (!ChipNamed(modeWord, static_cast<ULONG>(chip))) continue;
-    if (!device.ProgramChip(chip, running != 0)) return false;
+    if (!device.ProgramChip(chip, live)) return false;
   }
   return true;
 }
@@ -349,7 +350,7 @@ NTSTATUS CapturePin::ProcessFrame(BoardDevice& device) {
       // The flag and the block change together under the lock in the parameters Set.
       SpinLockGuard guard(filter.Lock());
       request->KeepHeader = filter.CaptureParameters()->keepHeader;
-      if (filter.parametersChanged && ProgramChips(device)) filter.parametersChanged = false;
+      if (filter.parametersChanged && ProgramChips(device, running != 0)) filter.parametersChanged = false;
     }
     if (device.SubmitRequest(ksPin_, clone.Get())) {
       clone.Reset();

@@ -55,7 +55,8 @@ class CapturePin : public PinBase {
   static ULONG FunctionOfFormat(const KS_DATAFORMAT_VIDEOINFOHEADER2& format);
   // Programs the chips of the mode word (chip 0 first, stopping at a failure) once they are configured;
   // true with nothing to do before then (chips that boot for the pin take the block at their boot).
-  bool ProgramChips(BoardDevice& device);
+  // live: the live form (the parameters Set), or the pin's running flag (its pending-parameter step).
+  bool ProgramChips(BoardDevice& device, bool live);
   // Set once the chips have booted with this pin's filter as their owner, cleared when they are released.
   std::atomic<bool> configured{false};
 

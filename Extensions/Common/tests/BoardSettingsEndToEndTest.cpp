@@ -45,8 +45,8 @@ constexpr const char* kParametersKey = "SYSTEM\\CurrentControlSet\\Services\\TRE
 // A writable range of the chips' address space, and one that reads as all ones.
 constexpr DWORD kWritableAddress = 0x00100000;
 constexpr DWORD kUnreadableAddress = 0x00040000;
-// The encoder record in a chip's memory (60 words in the chip's order).
-constexpr DWORD kEncoderRecordAddress = 0x00057F00;
+// The parameter record in a chip's memory, in the chip's order: the encoder's 60 words or the decoder's 3.
+constexpr DWORD kParameterRecordAddress = 0x00057F00;
 
 HRESULT Hr(NTSTATUS status) {
   return ztc::ks::HresultFromStatus(status);
@@ -269,6 +269,16 @@ TEST_F(BoardSettingsEndToEnd, RequestsOutsideTheServedIdsAreRefused) {
   EXPECT_EQ(codecSet->Get(KSPROPSETID_CodecBoard, KSPROPERTY_BOARD_RESERVED, reserved, sizeof(reserved),
                           reserved, sizeof(reserved), &returned),
             Hr(STATUS_NOT_IMPLEMENTED));
+  // The render set's reserved id, which its interface does not carry, answers and touches nothing.
+  CComPtr<IKsPropertySet> renderSet = PropertySet(render);
+  std::vector<BYTE> untouched(kBoardReservedPropertySize, 0x3C);
+  EXPECT_EQ(renderSet->Get(KSPROPSETID_RenderBoard, KSPROPERTY_BOARD_RESERVED, nullptr, 0, untouched.data(),
+                           kBoardReservedPropertySize, &returned),
+            S_OK);
+  EXPECT_EQ(renderSet->Set(KSPROPSETID_RenderBoard, KSPROPERTY_BOARD_RESERVED, nullptr, 0, untouched.data(),
+                           kBoardReservedPropertySize),
+            S_OK);
+  EXPECT_EQ(untouched, std::vector<BYTE>(kBoardReservedPropertySize, 0x3C));
   // Ids that a set does not list never reach a handler.
   struct tUnlisted {
     IBaseFilter* filter;
@@ -640,6 +650,18 @@ TEST_F(BoardSettingsEndToEnd, ACapturePinThatHoldsAChipChangesTheAnswers) {
   EXPECT_EQ(DWORD{read.chip[chip].memory[5]}, 0xC0DE0000u + 0x100 * chip + 5);
   EXPECT_EQ(DWORD{read.chip[1 - chip].memory[5]}, DWORD{block.chip[1 - chip].memory[5]});
 
+  // A Set programs the booted chip in its live form: a new rate target goes in, the boot-only fields (the
+  // levels) wait for the next boot.
+  tCaptureBoardParms live = stored;
+  live.encoder[chip].rateWord = MakeRateWord(RATEMODE_TARGET_SIZE, 12345);
+  live.encoder[chip].transformLevels = 1;
+  ASSERT_EQ(capture->SetEncoderParams(&live), S_OK);
+  tChipRegisterBlock record{};
+  record.chip[0].memoryAddress = record.chip[1].memoryAddress = kParameterRecordAddress;
+  ASSERT_EQ(capture->GetChipRegisters(&record), S_OK);
+  EXPECT_EQ(DWORD{record.chip[chip].memory[2]}, MakeRateWord(RATEMODE_TARGET_SIZE, 12345));
+  EXPECT_EQ(DWORD{record.chip[chip].memory[0]} >> 8 & 0xFF, chip == 0 ? 4u : 3u);
+
   // Refused records are refused whatever the pin does.
   tCaptureBoardParms bad = stored;
   bad.encoder[chip].precision = 5;
@@ -674,7 +696,7 @@ TEST_F(BoardSettingsEndToEnd, AParameterChangeWhileCapturingReachesTheNextFrames
   // The Set has programmed the running chip: its record holds the new rate word (the levels wait for a
   // boot).
   tChipRegisterBlock block{};
-  block.chip[0].memoryAddress = block.chip[1].memoryAddress = kEncoderRecordAddress;
+  block.chip[0].memoryAddress = block.chip[1].memoryAddress = kParameterRecordAddress;
   ASSERT_EQ(capture->GetChipRegisters(&block), S_OK);
   ASSERT_EQ(block.chip[0].chipActive + block.chip[1].chipActive, 1);
   const tChipRegisters& chip = block.chip[block.chip[0].chipActive != 0 ? 0 : 1];
@@ -752,6 +774,12 @@ TEST_F(BoardSettingsEndToEnd, ARenderPinThatHoldsAChipCountsItsSamples) {
   EXPECT_EQ(render->SetDecoderParams(&bad), E_INVALIDARG);
   stored.decoder[chip].control10 = 0x03;
   EXPECT_EQ(render->SetDecoderParams(&stored), S_OK);
+  // The chip's decoder record (three words in the chip's order) holds it at once.
+  tChipRegisterBlock record{};
+  record.chip[0].memoryAddress = record.chip[1].memoryAddress = kParameterRecordAddress;
+  ASSERT_EQ(render->GetChipRegisters(&record), S_OK);
+  EXPECT_EQ(DWORD{record.chip[chip].memory[2]} >> 8 & 0xFF, 0x03u);
+  EXPECT_EQ(DWORD{record.chip[chip].memory[0]} & 0xFF, 3u);
   ASSERT_TRUE(SUCCEEDED(control_->Stop()));
 }
 
