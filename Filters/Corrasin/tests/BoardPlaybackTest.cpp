@@ -52,14 +52,20 @@ namespace {
 constexpr std::size_t kRecordedSamples = 8;
 constexpr auto kWaitLimit = std::chrono::seconds(30);
 
-// One way of recording: the encoders' video mode, what the pictures are, and the writer's strip option.
+// One way of recording: the encoders' video mode and stream format, the capture filter's keep-header flag,
+// the writer's strip option, and what the pictures are.
 struct tTake {
   const char* name;
-  BYTE videoMode;
-  int frameHeight;    // of the whole frame a picture belongs to (for reading the counter)
-  eRangeKind kind;    // of the pictures, as the capture pin offers them and the codec filter decodes them
-  int decodedHeight;  // lines of a decoded picture there (the chip takes an NTSC field as 243 lines)
-  bool stripHeader;
+  BYTE videoMode = VIDEOMODE_NTSC;
+  BYTE streamFormat = STREAMFORMAT_J2C;
+  bool keepHeader = true;
+  bool stripHeader = false;
+  int frameHeight = 480;  // of the whole frame a picture belongs to (for its counter)
+  eRangeKind kind =
+      eRangeKind::NtscField;  // as the capture pin offers them and the codec filter decodes them
+  int decodedHeight = 243;    // lines of a decoded picture there (the chip takes an NTSC field as 243 lines)
+
+  bool Bare() const { return !keepHeader || stripHeader; }  // records without the 16-byte header
 };
 void PrintTo(const tTake& take, std::ostream* out) {
   *out << take.name;
@@ -79,13 +85,17 @@ long CounterOfCodeStream(const BYTE* data, std::size_t size, int frameHeight) {
                        frameHeight);
 }
 
-// The code-stream of a recorded sample: behind its header, or the whole sample when the header was
-// stripped. Empty when a header says more than the sample holds.
+// The code-stream of a recorded sample: its payload behind its header (the whole sample without one), or
+// the code-stream box of a JP2 payload. Empty when a header says more than the sample holds.
 std::span<const BYTE> CodeStreamOf(const std::vector<BYTE>& sample) {
-  if (!HasNrwSync(sample)) return sample;
-  const auto header = ReadNrwHeader(sample);
-  if (!header || header->SegmentSize() > sample.size()) return {};
-  return std::span<const BYTE>(sample).subspan(kNrwHeaderSize, 4ull * header->PayloadWords());
+  std::span<const BYTE> payload = sample;
+  if (HasNrwSync(sample)) {
+    const auto header = ReadNrwHeader(sample);
+    if (!header || header->SegmentSize() > sample.size()) return {};
+    payload = payload.subspan(kNrwHeaderSize, 4ull * header->PayloadWords());
+  }
+  const long at = board::FindCodeStream(payload.data(), payload.size());
+  return at < 0 ? std::span<const BYTE>() : payload.subspan(static_cast<std::size_t>(at));
 }
 
 std::vector<BYTE> ReadBytes(const std::filesystem::path& path) {
@@ -229,7 +239,12 @@ class BoardGraphs : public ::testing::Test {
     ASSERT_EQ(properties->Get(KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_ENCODERPARAMS, nullptr, 0, &parms,
                               sizeof parms, &returned),
               S_OK);
-    parms.encoder[0].videoMode = parms.encoder[1].videoMode = take.videoMode;
+    parms.keepHeader = take.keepHeader ? 1 : 0;
+    for (tZtcKelEncoderType2Parms& half : parms.encoder) {
+      half.videoMode = take.videoMode;
+      half.codeStreamFormat =
+          static_cast<BYTE>((half.codeStreamFormat & ~STREAMFORMAT_MASK) | take.streamFormat);
+    }
     ASSERT_EQ(properties->Set(KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_ENCODERPARAMS, nullptr, 0, &parms,
                               sizeof parms),
               S_OK);
@@ -250,12 +265,14 @@ class BoardGraphs : public ::testing::Test {
   void ConnectRecording(const tTake& take, CComPtr<IBaseFilter>& capture, CComPtr<IBaseFilter>& writer) {
     BuildRecording(take, capture, writer);
     if (HasFatalFailure()) return;
-    if (take.videoMode == VIDEOMODE_NTSC) {
+    if (take.videoMode == VIDEOMODE_NTSC && take.streamFormat == STREAMFORMAT_J2C) {
       ASSERT_EQ(ConnectPins(capture, writer), S_OK);
     } else {
-      // The capture pin's offer changed with the video mode after the proxy read it.
-      const CMediaType type = DriverOfferedType(capture, take.kind, eRangeCoding::Compressed);
-      ASSERT_EQ(*type.Subtype(), MEDIASUBTYPE_J2kCompressed);
+      // The capture pin's offer changed with the video mode or stream format after the proxy read it.
+      const bool jp2 = take.streamFormat == STREAMFORMAT_JP2;
+      const CMediaType type =
+          DriverOfferedType(capture, take.kind, jp2 ? eRangeCoding::Compressed2 : eRangeCoding::Compressed);
+      ASSERT_EQ(*type.Subtype(), jp2 ? MEDIASUBTYPE_J2kCompressed2 : MEDIASUBTYPE_J2kCompressed);
       ASSERT_EQ(ConnectPins(capture, writer, &type), S_OK);
     }
   }
@@ -345,9 +362,9 @@ TEST_P(BoardPlayback, ACaptureGraphRecordsWholeRecordsWithTheCountersInOrder) {
   for (std::size_t n = 0; n < records.size(); ++n) {
     const tRecord& record = records[n];
     SCOPED_TRACE(::testing::Message() << "record " << n << " at " << record.offset);
-    std::span<const BYTE> codeStream = record.sample;
-    if (take.stripHeader) {
-      // The record holds what followed the removed header: the bare code-stream.
+    if (take.Bare()) {
+      // The record holds the code-stream alone: the capture filter dropped the header or the writer stripped
+      // it.
       ASSERT_GE(record.sample.size(), 2u);
       EXPECT_EQ(record.sample[0], 0xFF);
       EXPECT_EQ(record.sample[1], 0x4F);
@@ -365,8 +382,8 @@ TEST_P(BoardPlayback, ACaptureGraphRecordsWholeRecordsWithTheCountersInOrder) {
         EXPECT_GT(field, previousField);
       }
       previousField = field;
-      codeStream = CodeStreamOf(record.sample);
     }
+    const std::span<const BYTE> codeStream = CodeStreamOf(record.sample);
     const long counter = CounterOfCodeStream(codeStream.data(), codeStream.size(), take.frameHeight);
     ASSERT_GE(counter, 0);
     EXPECT_GE(counter, previousCounter);
@@ -458,15 +475,21 @@ TEST_P(BoardPlayback, ThePlayedFileDecodesOnTheCodecFilterInOrderAndLoops) {
   }
 }
 
-constexpr tTake kNtscFields{"NtscFields", VIDEOMODE_NTSC, 480, eRangeKind::NtscField, 243, false};
-constexpr tTake kPalFields{"PalFields", VIDEOMODE_PAL, 576, eRangeKind::PalField, 288, false};
+constexpr tTake kNtscFields{.name = "NtscFields"};
+constexpr tTake kPalFields{.name = "PalFields",
+                           .videoMode = VIDEOMODE_PAL,
+                           .frameHeight = 576,
+                           .kind = eRangeKind::PalField,
+                           .decodedHeight = 288};
 
 INSTANTIATE_TEST_SUITE_P(Takes, BoardPlayback,
                          ::testing::Values(kNtscFields, kPalFields,
-                                           tTake{"NtscFrames", VIDEOMODE_DEINTERLACED_NTSC, 480,
-                                                 eRangeKind::NtscFrame, 480, false},
-                                           tTake{"NtscFieldsStripped", VIDEOMODE_NTSC, 480,
-                                                 eRangeKind::NtscField, 243, true}),
+                                           tTake{.name = "NtscFrames",
+                                                 .videoMode = VIDEOMODE_DEINTERLACED_NTSC,
+                                                 .kind = eRangeKind::NtscFrame,
+                                                 .decodedHeight = 480},
+                                           tTake{.name = "NtscFieldsStripped", .stripHeader = true},
+                                           tTake{.name = "NtscFieldsWithoutHeader", .keepHeader = false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BoardGraphs, ASecondRunOfTheCaptureGraphRecordsTheFileAnew) {
@@ -527,6 +550,14 @@ TEST_F(BoardGraphs, ASecondPlaybackRunGoesOnFromWhereTheFileStood) {
   EXPECT_TRUE(fits) << "recorded: " << Sequence(recorded) << "\nshown:    " << Sequence(shown)
                     << "\nrecords read in the first run: " << read;
 }
+
+// Disabled: JP2 pictures cannot be recorded through the proxy. Its pin check compares a type with the ranges
+// it read when it was made, and the capture pin's range then said J2kCompressed; after the Set of stream
+// format 2 the driver offers J2kCompressed2, and ConnectDirect with that type fails with
+// VFW_E_TYPE_NOT_ACCEPTED (0x8004022A).
+INSTANTIATE_TEST_SUITE_P(DISABLED_Jp2Takes, BoardPlayback,
+                         ::testing::Values(tTake{.name = "NtscFieldsJp2", .streamFormat = STREAMFORMAT_JP2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Disabled: the proxy reads each pin's data ranges once, when it is made, and the capture pin's single range
 // is rewritten by the encoder parameters Set. After the Set to PAL the proxy still offers the NTSC field type
