@@ -1,5 +1,5 @@
-// The driver's capture filter as user mode finds it: through the system device enumerator and the proxy
-// filter's IKsPropertySet, on the simulated board.
+// The driver's filters as user mode finds them: through the system device enumerator, the proxy filter's
+// IKsPropertySet and a graph around the proxy, on the simulated board.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,9 @@
 #include "Driver/tests/SimulatedBoard.h"
 #include "Include/BoardProperties.h"
 #include "Include/BoardRecords.h"
+#include "Include/MediaSubtypes.h"
+#include "Platform/Board/Chip/J2kCodec.h"
+#include "Platform/Board/Chip/TestPatternSource.h"
 #include "Platform/Board/EvaluationBoard.h"
 #include "Platform/Board/Machine.h"
 #include "Platform/Com/ComApi.h"
@@ -18,11 +21,48 @@
 #include "Platform/DirectShow/KsInterfaces.h"
 #include "Platform/DirectShow/MonikerInterfaces.h"
 #include "Platform/DirectShow/Uuids.h"
+#include "Platform/DirectShow/tests/TestFilters.h"
 #include "Platform/Streaming/DeviceControl.h"
 #include "Platform/Testing/TestEnvironment.h"
 
 namespace tressil {
 namespace {
+
+ULONG Be32(const std::vector<BYTE>& bytes, std::size_t at) {
+  return static_cast<ULONG>(bytes[at]) << 24 | static_cast<ULONG>(bytes[at + 1]) << 16 |
+         static_cast<ULONG>(bytes[at + 2]) << 8 | bytes[at + 3];
+}
+
+// One NTSC frame of the test pattern showing its frame number, as 8-bit YUY2 with the raw frame trailer:
+// the full size on the first frame of a stream, "unchanged" (80 00) on the others.
+std::vector<BYTE> RawFrame(std::uint32_t number, bool first) {
+  board::VideoPicture picture;
+  board::TestPatternSource::RenderFrame(board::VideoStandard::Ntsc, number, picture);
+  std::vector<BYTE> frame(static_cast<std::size_t>(picture.width) * picture.height * 2);
+  for (std::size_t i = 0; i < picture.y.size(); i += 2) {
+    frame[2 * i] = picture.y[i];
+    frame[2 * i + 1] = picture.cb[i / 2];
+    frame[2 * i + 2] = picture.y[i + 1];
+    frame[2 * i + 3] = picture.cr[i / 2];
+  }
+  const auto width = static_cast<BYTE>(picture.width >> 8);
+  const auto height = static_cast<BYTE>(picture.height >> 8);
+  const std::vector<BYTE> trailer = first ? std::vector<BYTE>{width,  static_cast<BYTE>(picture.width),
+                                                              height, static_cast<BYTE>(picture.height),
+                                                              0x00,   0x15}
+                                          : std::vector<BYTE>{0, 0, 0, 0, 0x80, 0x00};
+  frame.insert(frame.end(), trailer.begin(), trailer.end());
+  return frame;
+}
+
+// The test pattern's frame number in a code-stream; -1 when it does not decode or read.
+long CounterOf(const BYTE* data, std::size_t size) {
+  board::DecodedImage image;
+  if (!board::DecodeCodeStream(data, size, 2, image) || image.components < 1) return -1;
+  const auto counter = board::ReadFrameCounter(image.planes[0].data(), image.componentWidth[0],
+                                               image.componentHeight[0], image.componentWidth[0], 480);
+  return counter.has_value() ? static_cast<long>(*counter) : -1;
+}
 
 class ThroughTheProxy : public ::testing::Test {
  protected:
@@ -47,9 +87,11 @@ class ThroughTheProxy : public ::testing::Test {
     ztc::ks::ShutdownDevices();
   }
   // The capture filter of the first board, and its property set interface.
-  void BindCapture() {
+  void BindCapture() { Bind(KSCATEGORY_CAPTURE); }
+  // The first board's filter of a category, and its property set interface.
+  void Bind(const GUID& category) {
     IEnumMoniker* enumerator = nullptr;
-    ASSERT_EQ(devEnum_->CreateClassEnumerator(KSCATEGORY_CAPTURE, &enumerator, 0), S_OK);
+    ASSERT_EQ(devEnum_->CreateClassEnumerator(category, &enumerator, 0), S_OK);
     IMoniker* moniker = nullptr;
     ASSERT_EQ(enumerator->Next(1, &moniker, nullptr), S_OK);
     enumerator->Release();
@@ -91,6 +133,73 @@ TEST_F(ThroughTheProxy, TheEncoderParametersAreReadAndWrittenWithTheDriversAnswe
             S_OK);
   EXPECT_EQ(stored.encoder[0].transformLevels, 3);
   EXPECT_EQ(stored.encoder[0].videoMode, VIDEOMODE_NTSC);
+}
+
+// Raw frames from a source through the codec filter into a renderer: the codec output connects once the
+// input has (its media type then follows the input), and every frame comes out as its own code-stream.
+TEST_F(ThroughTheProxy, TheCodecEncodesEveryRawFrameOfAGraph) {
+  constexpr int kFrames = 5;
+  constexpr std::uint32_t kFirstNumber = 40;
+  Bind(KSCATEGORY_ENCODER);
+  dstest::TestSource* source = dstest::TestSource::Make(MEDIASUBTYPE_RawFrames, kFrames);
+  source->width = 720;
+  source->height = 480;
+  source->payload = RawFrame(kFirstNumber, true);
+  source->beforeSample = [source](int n) { source->payload = RawFrame(kFirstNumber + n, n == 0); };
+  dstest::TestRenderer* renderer = dstest::TestRenderer::Make(MEDIASUBTYPE_J2kCompressed);
+  IGraphBuilder* graph = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                             reinterpret_cast<void**>(&graph)),
+            S_OK);
+  ASSERT_EQ(graph->AddFilter(source, u"Source"), S_OK);
+  ASSERT_EQ(graph->AddFilter(filter_, u"Codec"), S_OK);
+  ASSERT_EQ(graph->AddFilter(renderer, u"Renderer"), S_OK);
+  IPin* pins[4] = {};
+  ASSERT_EQ(source->FindPin(u"Out", &pins[0]), S_OK);
+  ASSERT_EQ(filter_->FindPin(u"Pin 1", &pins[1]), S_OK);
+  ASSERT_EQ(filter_->FindPin(u"Pin 0", &pins[2]), S_OK);
+  ASSERT_EQ(renderer->FindPin(u"In", &pins[3]), S_OK);
+  // Before the input connects the output has no format to offer.
+  EXPECT_TRUE(FAILED(graph->ConnectDirect(pins[2], pins[3], nullptr)));
+  ASSERT_EQ(graph->ConnectDirect(pins[0], pins[1], nullptr), S_OK);
+  ASSERT_EQ(graph->ConnectDirect(pins[2], pins[3], nullptr), S_OK);
+  AM_MEDIA_TYPE connected{};
+  ASSERT_EQ(pins[2]->ConnectionMediaType(&connected), S_OK);
+  EXPECT_EQ(connected.subtype, MEDIASUBTYPE_J2kCompressed);
+  ASSERT_GE(connected.cbFormat, sizeof(VIDEOINFOHEADER2));
+  EXPECT_EQ(reinterpret_cast<const VIDEOINFOHEADER2*>(connected.pbFormat)->bmiHeader.biWidth, 720);
+  EXPECT_EQ(reinterpret_cast<const VIDEOINFOHEADER2*>(connected.pbFormat)->bmiHeader.biHeight, 480);
+  FreeMediaType(connected);
+
+  IMediaControl* control = nullptr;
+  IMediaEvent* events = nullptr;
+  ASSERT_EQ(graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control)), S_OK);
+  ASSERT_EQ(graph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&events)), S_OK);
+  ASSERT_TRUE(SUCCEEDED(control->Run()));
+  LONG code = 0;
+  EXPECT_EQ(events->WaitForCompletion(30000, &code), S_OK);
+  EXPECT_EQ(code, EC_COMPLETE);
+  EXPECT_TRUE(SUCCEEDED(control->Stop()));
+  const std::vector<dstest::Received> samples = renderer->Samples();
+  for (IPin* pin : pins) pin->Release();
+  events->Release();
+  control->Release();
+  graph->Release();
+  source->Release();
+  renderer->Release();
+
+  ASSERT_EQ(samples.size(), static_cast<std::size_t>(kFrames));
+  for (std::size_t n = 0; n < samples.size(); ++n) {
+    SCOPED_TRACE(n);
+    const std::vector<BYTE>& data = samples[n].data;
+    // Each sample keeps its header (the codec block's default) in front of the code-stream.
+    ASSERT_GT(data.size(), 16u);
+    EXPECT_EQ(Be32(data, 0), 0xFFFFFFF0u);
+    EXPECT_EQ(Be32(data, 4), n);  // the chip counts the frames it coded from memory
+    const std::size_t payload = 4ull * Be32(data, 12);
+    ASSERT_LE(16 + payload, data.size());
+    EXPECT_EQ(CounterOf(data.data() + 16, payload), static_cast<long>(kFirstNumber + n));
+  }
 }
 
 }  // namespace

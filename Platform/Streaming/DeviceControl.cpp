@@ -569,6 +569,17 @@ ULONG PendingFrames(KsHandle pinHandle) {
   return static_cast<ULONG>(entry.pin->queue.size());
 }
 
+ULONG FramesInProgress(KsHandle pinHandle) {
+  HandleEntry entry;
+  if (!Lookup(pinHandle, entry) || entry.pin == nullptr) return 0;
+  std::lock_guard lock(entry.pin->queueMutex);
+  ULONG count = static_cast<ULONG>(entry.pin->completed.size());
+  for (const Frame* frame : entry.pin->queue) {
+    if (frame->passed || frame->holds > 0) ++count;
+  }
+  return count;
+}
+
 NTSTATUS CloseHandle(KsHandle handle) {
   HandleEntry entry;
   {

@@ -95,6 +95,9 @@ NTSTATUS SubmitFrame(KsHandle pin, const void* data, ULONG length, const FrameIn
 NTSTATUS CollectFrame(KsHandle pin, void* buffer, ULONG length, FrameInfo* info, ULONG timeoutMs);
 // Frames of an input pin still queued or held by the driver.
 ULONG PendingFrames(KsHandle pin);
+// Frames of an output pin that the driver has taken up (its leading edge has left them, or a clone holds
+// them) and that have not been collected yet, the completed ones included.
+ULONG FramesInProgress(KsHandle pin);
 // A pin is stopped and closed; a filter closes after its pins.
 NTSTATUS CloseHandle(KsHandle handle);
 

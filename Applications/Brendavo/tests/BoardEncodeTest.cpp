@@ -79,10 +79,7 @@ class BoardEncodeTest : public ::testing::Test {
   std::unique_ptr<CSourceCreatorDlg> dlg_;
 };
 
-// Disabled for now: the proxy reads the codec output pin's data ranges once, when the filter is bound, and
-// the driver fills that range only when the input connects, so the codec -> writer connection finds no
-// match (0x80070491). Enable once the proxy asks for the output ranges at connection time.
-TEST_F(BoardEncodeTest, DISABLED_SinglePassLeavesTheBoardsCodeStreamsInTheDestination) {
+TEST_F(BoardEncodeTest, SinglePassLeavesTheBoardsCodeStreamsInTheDestination) {
   Prepare(64, 32, 10);
   Click(IDC_ENCODE_SOURCE);
   EXPECT_EQ(boxes_.Texts(), std::vector<QString>{"File Created!"});
@@ -92,7 +89,13 @@ TEST_F(BoardEncodeTest, DISABLED_SinglePassLeavesTheBoardsCodeStreamsInTheDestin
   EXPECT_EQ(Bytes(encoded.begin(), encoded.begin() + 4), (Bytes{'D', 'U', 'M', 'P'}));
   const std::vector<Bytes> records = Records(encoded);
   ASSERT_FALSE(records.empty());
-  EXPECT_GT(records[0].size(), 16u);
+  // Every sample the codec delivered is a headed code-stream, not only the first.
+  for (std::size_t n = 0; n < records.size(); ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_GT(records[n].size(), 18u);
+    EXPECT_EQ(Bytes(records[n].begin(), records[n].begin() + 4), (Bytes{0xFF, 0xFF, 0xFF, 0xF0}));
+    EXPECT_EQ(Bytes(records[n].begin() + 16, records[n].begin() + 18), (Bytes{0xFF, 0x4F}));
+  }
 }
 
 }  // namespace

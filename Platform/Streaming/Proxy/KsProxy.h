@@ -44,6 +44,9 @@ class KsPinPart {
       : owner(filter), pinId(id), pinInfo(std::move(info)) {}
   HRESULT CheckType(const CMediaType* type) const;
   HRESULT TypeAt(int position, CMediaType* type) const;
+  // The pin's data ranges as the driver has them now: a driver may rebuild a range, for example an output
+  // range that follows the format of a connected input.
+  std::vector<std::vector<UCHAR>> CurrentRanges() const;
   HRESULT CreateKernelPin(const CMediaType& type);
   void CloseKernelPin();
   HRESULT SetState(KSSTATE state);
@@ -69,7 +72,8 @@ class CKsProxyOutputPin final : public CBaseOutputPin, public IKsPin {
   HRESULT Inactive() override;
   HRESULT Run(REFERENCE_TIME start) override;
   HRESULT Pause() { return part_.SetState(KSSTATE_PAUSE); }
-  // The input reached its end: once no completed frame is left, end of stream goes downstream.
+  // The input reached its end: once no frame is left in progress or completed, end of stream goes
+  // downstream.
   void EndOfInput() { endOfInput_ = true; }
 
  private:
@@ -125,6 +129,7 @@ class CKsProxyFilter final : public CBaseFilter, public IKsPropertySet, public I
   HRESULT GetPages(CAUUID* pages) override;
 
   ztc::ks::KsHandle KernelFilter() const { return kernelFilter_; }
+  const ztc::ks::FilterInfo& Info() const { return info_; }
 
  private:
   CKsProxyFilter(const ztc::ks::FilterInfo& info, ztc::ks::KsHandle kernelFilter, HRESULT* result);

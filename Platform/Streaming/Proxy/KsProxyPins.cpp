@@ -43,9 +43,15 @@ HRESULT MediaTypeFromFormat(const KSDATAFORMAT* format, ULONG size, CMediaType* 
   return S_OK;
 }
 
+std::vector<std::vector<UCHAR>> KsPinPart::CurrentRanges() const {
+  PinInfo now;
+  if (!NT_SUCCESS(GetPinInfo(owner.Info().device, owner.Info().filter, pinId, &now))) return pinInfo.ranges;
+  return std::move(now.ranges);
+}
+
 HRESULT KsPinPart::CheckType(const CMediaType* type) const {
   auto match = [](const GUID& a, const GUID& b) { return b == GUID_NULL || a == b; };
-  for (const auto& bytes : pinInfo.ranges) {
+  for (const auto& bytes : CurrentRanges()) {
     if (bytes.size() < sizeof(KSDATARANGE)) continue;
     const auto* range = reinterpret_cast<const KSDATARANGE*>(bytes.data());
     if (match(type->majortype, range->MajorFormat) && match(type->subtype, range->SubFormat) &&
@@ -58,8 +64,10 @@ HRESULT KsPinPart::CheckType(const CMediaType* type) const {
 
 HRESULT KsPinPart::TypeAt(int position, CMediaType* type) const {
   if (position < 0) return E_INVALIDARG;
-  if (static_cast<std::size_t>(position) >= pinInfo.ranges.size()) return VFW_S_NO_MORE_ITEMS;
-  const auto& bytes = pinInfo.ranges[position];
+  const std::vector<std::vector<UCHAR>> ranges = CurrentRanges();
+  if (static_cast<std::size_t>(position) >= ranges.size()) return VFW_S_NO_MORE_ITEMS;
+  const auto& bytes = ranges[position];
+  if (bytes.size() < sizeof(KSDATARANGE)) return E_UNEXPECTED;
   const auto* range = reinterpret_cast<const KSDATARANGE*>(bytes.data());
   ULONG size = 0;
   NTSTATUS status = DataIntersection(owner.KernelFilter(), pinId, range, nullptr, 0, &size);
@@ -176,7 +184,11 @@ void CKsProxyOutputPin::Stream() {
     NTSTATUS status = STATUS_TIMEOUT;
     while (!stop_ && status == STATUS_TIMEOUT) {
       status = CollectFrame(part_.kernelPin.load(), buffer, static_cast<ULONG>(sample->GetSize()), &info, 50);
-      if (status == STATUS_TIMEOUT && endOfInput_.exchange(false)) DeliverEndOfStream();
+      // The end goes on only after the frames the driver is still filling from the last input.
+      if (status == STATUS_TIMEOUT && endOfInput_ && FramesInProgress(part_.kernelPin.load()) == 0 &&
+          endOfInput_.exchange(false)) {
+        DeliverEndOfStream();
+      }
     }
     if (NT_SUCCESS(status) && status != STATUS_TIMEOUT) {
       sample->SetActualDataLength(static_cast<LONG>(info.dataUsed));
