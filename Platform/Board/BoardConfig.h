@@ -29,6 +29,9 @@ struct ChipFaults {
 struct ChipConfig {
   bool fitted = false;
   ChipFaults faults;
+  // The chip's encoder codes once per set of settings and then resends that code-stream: for benchmarks of
+  // the driver without the coding load (see CodecChipConfig).
+  bool reuseCodeStreams = false;
 };
 
 struct BoardConfig {

@@ -10,6 +10,7 @@ CodecChipLink::CodecChipLink(int index, const ChipConfig& config) {
   CodecChipConfig chipConfig;
   chipConfig.index = index;
   chipConfig.revision = config.faults.noRevision ? 0 : 0x0001;
+  chipConfig.reuseCodeStreams = config.reuseCodeStreams;
   chip_ = std::make_unique<CodecChip>(chipConfig);
   SetFaults(config.faults);
 }

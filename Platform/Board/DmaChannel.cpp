@@ -129,9 +129,12 @@ class DmaChannel::Run {
     PushWholeWords();
   }
 
-  // Repeats a local-bus move until it moves something; 0 when the chain is cancelled meanwhile.
+  // Repeats a local-bus move until it moves something; 0 when the chain is cancelled meanwhile. While it
+  // runs, readiness notices count and wake it; a move that fails before a notice then sees the notice's
+  // sequence number and tries again at once.
   template <typename Move>
   std::size_t Demand(Move move) {
+    DemandScope scope(channel_);
     for (;;) {
       std::uint64_t sequence;
       bool stalled;
@@ -150,6 +153,22 @@ class DmaChannel::Run {
       });
     }
   }
+
+  // Marks the channel as waiting on its port for the duration of a demand-mode move.
+  class DemandScope {
+   public:
+    explicit DemandScope(DmaChannel& channel) : channel_(channel) { Set(true); }
+    ~DemandScope() { Set(false); }
+    DemandScope(const DemandScope&) = delete;
+    DemandScope& operator=(const DemandScope&) = delete;
+
+   private:
+    void Set(bool waiting) {
+      std::lock_guard lock(channel_.mutex_);
+      channel_.demandWaiting_ = waiting;
+    }
+    DmaChannel& channel_;
+  };
 
   DmaChannel& channel_;
   const std::uint64_t generation_;
@@ -232,9 +251,12 @@ void DmaChannel::SetStalled(bool stalled) {
   wake_.notify_all();
 }
 
+// Every board register write comes here: only a run that waits on its port is woken, so that an idle
+// channel costs a register access no system call.
 void DmaChannel::NotifyLocalReady() {
   {
     std::lock_guard lock(mutex_);
+    if (!demandWaiting_) return;
     ++readySequence_;
   }
   wake_.notify_all();

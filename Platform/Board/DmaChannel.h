@@ -69,6 +69,7 @@ class DmaChannel {
   mutable std::mutex mutex_;  // guards everything below; never held across host-memory or local-bus calls
   std::condition_variable wake_;
   hw::IBusMemory* memory_ = nullptr;
+  bool demandWaiting_ = false;  // a run waits for its port: readiness notices must wake it
   bool bigEndian_ = false;
   bool stalled_ = false;
   std::uint64_t readySequence_ = 0;

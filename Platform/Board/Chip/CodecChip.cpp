@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "Platform/Board/Chip/ChipMemory.h"
+#include "Platform/Board/Chip/CodeStreamCache.h"
 #include "Platform/Board/Chip/EncoderSettings.h"
 #include "Platform/Board/Chip/FirmwareHost.h"
 #include "Platform/Board/Chip/FirmwareImage.h"
@@ -53,7 +54,8 @@ struct Port {
 
 class CodecChip::Impl {
  public:
-  explicit Impl(const CodecChipConfig& c) : config(c) {}
+  explicit Impl(const CodecChipConfig& c)
+      : config(c), codeStreams(c.reuseCodeStreams ? std::make_unique<CodeStreamCache>() : nullptr) {}
   ~Impl();
 
   class Run;
@@ -72,7 +74,8 @@ class CodecChip::Impl {
   void Notify();
 
   const CodecChipConfig config;
-  mutable std::mutex mutex;  // guards everything below
+  const std::unique_ptr<CodeStreamCache> codeStreams;  // kept across runs; has its own lock
+  mutable std::mutex mutex;                            // guards everything below
   std::condition_variable firmwareWake;
   ChipMemory memory;
   std::uint32_t interruptEnable = 0;
@@ -122,6 +125,7 @@ class CodecChip::Impl::Run : public FirmwareHost {
     return n > 0 ? n : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   }
   int CodingEngines() const override { return std::max(1, chip_.config.codingEngines); }
+  CodeStreamCache* CodeStreams() override { return chip_.codeStreams.get(); }
   bool Stopping() const override { return stop_; }
   bool WaitUntil(Clock::time_point deadline) override {
     std::unique_lock lock(chip_.mutex);

@@ -48,6 +48,9 @@ struct CodecChipConfig {
   int fifoPortWords = 256;          // depth of the register-visible part of a port; whole fields queue behind
   int encoderThreads = 0;           // OpenJPEG threads of the chip; 0 = one per core
   int codingEngines = 4;            // pictures the encoder codes at once (live video)
+  // The encoder codes the first picture of its settings and size only and sends that code-stream (behind
+  // each picture's own header) for the later ones: for measures of the host side without the coding load.
+  bool reuseCodeStreams = false;
 };
 
 // Fault switches a test sets to see the failures the driver must handle.

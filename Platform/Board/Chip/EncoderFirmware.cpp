@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "Platform/Board/Chip/CodeStreamCache.h"
 #include "Platform/Board/Chip/EncodePipeline.h"
 #include "Platform/Board/Chip/FirmwareHost.h"
 #include "Platform/Board/Chip/J2kCodec.h"
@@ -250,7 +251,8 @@ class EncoderLoop {
       double codec = 0;
       std::vector<std::uint8_t> stream;
       std::vector<std::uint32_t> words;
-      if (!EncodePicture(picture, ComponentsOf(s.videoMode), s, threads, stream, &codec)) {
+      if (!EncodeOrReuse(host.CodeStreams(), picture, ComponentsOf(s.videoMode), s, threads, stream,
+                         &codec)) {
         host.CountDropped(1);
         return words;
       }

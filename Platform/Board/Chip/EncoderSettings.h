@@ -36,6 +36,8 @@ struct EncoderSettings {
   bool plt = false;
   bool ppt = false;
   std::vector<std::uint32_t> layerValues;  // multi-layer values, as many as the record carries
+
+  bool operator==(const EncoderSettings&) const = default;
 };
 
 // The host record in chip form (bytes by field width) and back.

@@ -13,6 +13,8 @@
 
 namespace board {
 
+class CodeStreamCache;
+
 class FirmwareHost {
  public:
   using Clock = std::chrono::steady_clock;
@@ -21,6 +23,8 @@ class FirmwareHost {
   virtual int ChipIndex() const = 0;
   virtual int CodecThreads() const = 0;
   virtual int CodingEngines() const = 0;  // pictures the encoder may code at once
+  // The chip's kept code-streams when it reuses them (CodecChipConfig::reuseCodeStreams), else null.
+  virtual CodeStreamCache* CodeStreams() = 0;
   virtual bool Stopping() const = 0;
   // Sleeps until the deadline, new input or a stop request; false when the run must stop.
   virtual bool WaitUntil(Clock::time_point deadline) = 0;

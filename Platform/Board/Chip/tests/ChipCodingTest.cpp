@@ -162,6 +162,36 @@ TEST_F(ChipCodingTest, TwoCapturesOnOneSourceDoNotWaitForEachOther) {
   for (int i = 0; i < 8; ++i) ASSERT_TRUE(PullPicture(chip, driver)) << i;
 }
 
+// A chip that reuses its code-streams sends the first field's code-stream again behind each later field's own
+// header; a chip that does not codes every field of the moving pattern anew.
+TEST_F(ChipCodingTest, ReusedCodeStreamFollowsEachFieldsOwnHeader) {
+  const auto source = std::make_shared<TestPatternSource>(VideoStandard::Ntsc);
+  CodecChip reusing{CodecChipConfig{.index = 0, .reuseCodeStreams = true}};
+  ChipDriver reusingDriver(reusing);
+  chip.SetVideoInput(source);
+  reusing.SetVideoInput(source);
+  BootEncoder(chip, DefaultEncoderParms(VIDEOMODE_NTSC));
+  BootEncoder(reusing, DefaultEncoderParms(VIDEOMODE_NTSC));
+  std::vector<Segment> kept, coded;
+  for (int i = 0; i < 7; ++i) {
+    auto a = PullPicture(reusing, reusingDriver);
+    auto b = PullPicture(chip, driver);
+    ASSERT_TRUE(a && b) << i;
+    kept.push_back(*a);
+    coded.push_back(*b);
+  }
+  // The two fields of a frame carry one frame number: the numbers compared are a frame apart.
+  for (std::size_t i = 1; i < kept.size(); ++i) {
+    EXPECT_EQ(kept[i].payload, kept[0].payload) << i;
+    EXPECT_EQ(kept[i].header[3], kept[0].header[3]) << i;
+    if (i >= 2) EXPECT_NE(kept[i].header[1], kept[i - 2].header[1]) << i;  // each field keeps its own number
+  }
+  ASSERT_GE(kept[0].payload.size(), 2u);
+  EXPECT_EQ(kept[0].payload[0], 0xFF);
+  EXPECT_EQ(kept[0].payload[1], 0x4F);
+  EXPECT_NE(coded[4].payload, coded[6].payload);
+}
+
 // A source that claims a size its planes do not have.
 class MalformedSource : public IVideoSource {
  public:
