@@ -12,6 +12,17 @@ DispatcherLock& Dispatcher() {
   return *lock;
 }
 
+void WakeWaiters(DISPATCHER_HEADER* object) {
+  for (DispatcherWaiter* waiter = Dispatcher().waiters; waiter != nullptr; waiter = waiter->next) {
+    for (unsigned long i = 0; i < waiter->count; ++i) {
+      if (waiter->objects[i] == object) {
+        waiter->wake.notify_one();
+        break;
+      }
+    }
+  }
+}
+
 std::int64_t MonotonicTicks() {
   using namespace std::chrono;
   return duration_cast<duration<std::int64_t, std::ratio<1, 10000000>>>(
@@ -81,18 +92,44 @@ void CheckWaitIrql(const LARGE_INTEGER* timeout) {
     KeBugCheckEx(kWaitAtDispatchLevel, KeGetCurrentIrql(), 0, 0, 1);
 }
 
-// Sleeps on the dispatcher condition until it changes or the deadline passes; false when the deadline passed.
-bool Sleep(std::unique_lock<std::mutex>& lock, std::int64_t deadline) {
-  auto& dispatcher = Dispatcher();
-  if (deadline < 0) {
-    dispatcher.changed.wait(lock);
+// A wait's entry in the dispatcher's list of waiters, for as long as the wait lasts. Made and dropped with
+// the dispatcher lock held.
+class WaitEntry {
+ public:
+  WaitEntry(DISPATCHER_HEADER* const* objects, ULONG count) {
+    auto& dispatcher = Dispatcher();
+    waiter_.objects = objects;
+    waiter_.count = count;
+    waiter_.next = dispatcher.waiters;
+    if (dispatcher.waiters != nullptr) dispatcher.waiters->previous = &waiter_;
+    dispatcher.waiters = &waiter_;
+  }
+  ~WaitEntry() {
+    auto& dispatcher = Dispatcher();
+    if (waiter_.previous != nullptr)
+      waiter_.previous->next = waiter_.next;
+    else
+      dispatcher.waiters = waiter_.next;
+    if (waiter_.next != nullptr) waiter_.next->previous = waiter_.previous;
+  }
+  WaitEntry(const WaitEntry&) = delete;
+  WaitEntry& operator=(const WaitEntry&) = delete;
+
+  // Sleeps until one of the objects is signalled or the deadline passes; false when the deadline passed.
+  bool Sleep(std::unique_lock<std::mutex>& lock, std::int64_t deadline) {
+    if (deadline < 0) {
+      waiter_.wake.wait(lock);
+      return true;
+    }
+    const std::int64_t remaining = deadline - ztc::kernel::MonotonicTicks();
+    if (remaining <= 0) return false;
+    waiter_.wake.wait_for(lock, std::chrono::nanoseconds(remaining * 100));
     return true;
   }
-  const std::int64_t remaining = deadline - ztc::kernel::MonotonicTicks();
-  if (remaining <= 0) return false;
-  dispatcher.changed.wait_for(lock, std::chrono::nanoseconds(remaining * 100));
-  return true;
-}
+
+ private:
+  ztc::kernel::DispatcherWaiter waiter_;
+};
 
 }  // namespace
 
@@ -103,14 +140,10 @@ void KeInitializeEvent(PRKEVENT event, EVENT_TYPE type, BOOLEAN state) {
 }
 
 LONG KeSetEvent(PRKEVENT event, KPRIORITY, BOOLEAN) {
-  auto& dispatcher = Dispatcher();
-  LONG previous;
-  {
-    std::lock_guard lock(dispatcher.mutex);
-    previous = event->Header.SignalState;
-    event->Header.SignalState = 1;
-  }
-  if (previous == 0) dispatcher.changed.notify_all();
+  std::lock_guard lock(Dispatcher().mutex);
+  const LONG previous = event->Header.SignalState;
+  event->Header.SignalState = 1;
+  if (previous == 0) ztc::kernel::WakeWaiters(&event->Header);
   return previous;
 }
 
@@ -139,18 +172,17 @@ void KeInitializeSemaphore(PRKSEMAPHORE semaphore, LONG count, LONG limit) {
 }
 
 LONG KeReleaseSemaphore(PRKSEMAPHORE semaphore, KPRIORITY, LONG adjustment, BOOLEAN) {
-  auto& dispatcher = Dispatcher();
   LONG previous;
   {
-    std::lock_guard lock(dispatcher.mutex);
+    std::lock_guard lock(Dispatcher().mutex);
     previous = semaphore->Header.SignalState;
-    if (adjustment <= 0 || previous > semaphore->Limit - adjustment) {
-      KeBugCheckEx(kSemaphoreLimitExceeded, reinterpret_cast<ULONG_PTR>(semaphore), previous, adjustment, 0);
+    if (adjustment > 0 && previous <= semaphore->Limit - adjustment) {
+      semaphore->Header.SignalState = previous + adjustment;
+      ztc::kernel::WakeWaiters(&semaphore->Header);
+      return previous;
     }
-    semaphore->Header.SignalState = previous + adjustment;
   }
-  dispatcher.changed.notify_all();
-  return previous;
+  KeBugCheckEx(kSemaphoreLimitExceeded, reinterpret_cast<ULONG_PTR>(semaphore), previous, adjustment, 0);
 }
 
 LONG KeReadStateSemaphore(PRKSEMAPHORE semaphore) {
@@ -163,12 +195,17 @@ NTSTATUS KeWaitForSingleObject(PVOID object, KWAIT_REASON, KPROCESSOR_MODE, BOOL
   const std::int64_t deadline = ztc::kernel::DeadlineOf(timeout);
   DISPATCHER_HEADER* header = HeaderOf(object);
   std::unique_lock lock(Dispatcher().mutex);
+  if (IsSignalled(header)) {
+    Consume(header);
+    return STATUS_SUCCESS;
+  }
+  WaitEntry entry(&header, 1);
   for (;;) {
+    if (!entry.Sleep(lock, deadline)) return STATUS_TIMEOUT;
     if (IsSignalled(header)) {
       Consume(header);
       return STATUS_SUCCESS;
     }
-    if (!Sleep(lock, deadline)) return STATUS_TIMEOUT;
   }
 }
 
@@ -184,25 +221,32 @@ NTSTATUS KeWaitForMultipleObjects(ULONG count, PVOID objects[], WAIT_TYPE waitTy
       waitBlockArray[i].WaitType = static_cast<USHORT>(waitType);
     }
   }
-  const std::int64_t deadline = ztc::kernel::DeadlineOf(timeout);
-  std::unique_lock lock(Dispatcher().mutex);
-  for (;;) {
+  DISPATCHER_HEADER* headers[MAXIMUM_WAIT_OBJECTS];
+  for (ULONG i = 0; i < count; ++i) headers[i] = HeaderOf(objects[i]);
+  // The status of a wait that is satisfied now (consuming what it takes), or -1.
+  auto satisfy = [&]() -> NTSTATUS {
     if (waitType == WaitAny) {
       for (ULONG i = 0; i < count; ++i) {
-        if (IsSignalled(HeaderOf(objects[i]))) {
-          Consume(HeaderOf(objects[i]));
+        if (IsSignalled(headers[i])) {
+          Consume(headers[i]);
           return STATUS_WAIT_0 + static_cast<NTSTATUS>(i);
         }
       }
-    } else {
-      bool all = true;
-      for (ULONG i = 0; i < count && all; ++i) all = IsSignalled(HeaderOf(objects[i]));
-      if (all) {
-        for (ULONG i = 0; i < count; ++i) Consume(HeaderOf(objects[i]));
-        return STATUS_SUCCESS;
-      }
+      return -1;
     }
-    if (!Sleep(lock, deadline)) return STATUS_TIMEOUT;
+    for (ULONG i = 0; i < count; ++i) {
+      if (!IsSignalled(headers[i])) return -1;
+    }
+    for (ULONG i = 0; i < count; ++i) Consume(headers[i]);
+    return STATUS_SUCCESS;
+  };
+  const std::int64_t deadline = ztc::kernel::DeadlineOf(timeout);
+  std::unique_lock lock(Dispatcher().mutex);
+  if (const NTSTATUS status = satisfy(); status >= 0) return status;
+  WaitEntry entry(headers, count);
+  for (;;) {
+    if (!entry.Sleep(lock, deadline)) return STATUS_TIMEOUT;
+    if (const NTSTATUS status = satisfy(); status >= 0) return status;
   }
 }
 

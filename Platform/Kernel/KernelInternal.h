@@ -11,12 +11,25 @@
 
 namespace ztc::kernel {
 
-// The one dispatcher lock: every signal state changes under it, and waiters sleep on its condition.
+// A thread blocked in a wait: the objects it waits for and its own condition. A signal wakes only the
+// threads that wait for the signalled object, as the kernel's wait blocks do.
+struct DispatcherWaiter {
+  DISPATCHER_HEADER* const* objects = nullptr;
+  unsigned long count = 0;
+  std::condition_variable wake;
+  DispatcherWaiter* next = nullptr;
+  DispatcherWaiter* previous = nullptr;
+};
+
+// The one dispatcher lock: every signal state changes under it; the waiters are listed under it.
 struct DispatcherLock {
   std::mutex mutex;
-  std::condition_variable changed;
+  DispatcherWaiter* waiters = nullptr;  // blocked waits, linked through next/previous
 };
 DispatcherLock& Dispatcher();
+
+// Wakes the waits for object; the caller holds the dispatcher lock and has just signalled it.
+void WakeWaiters(DISPATCHER_HEADER* object);
 
 // Signals a thread object (its routine has ended); used by the thread code.
 void SignalThreadObject(KTHREAD* thread);

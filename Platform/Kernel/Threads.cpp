@@ -91,12 +91,9 @@ bool RemoveHandle(HANDLE handle) {
 }
 
 void SignalThreadObject(KTHREAD* thread) {
-  auto& dispatcher = Dispatcher();
-  {
-    std::lock_guard lock(dispatcher.mutex);
-    thread->Header.SignalState = 1;
-  }
-  dispatcher.changed.notify_all();
+  std::lock_guard lock(Dispatcher().mutex);
+  thread->Header.SignalState = 1;
+  WakeWaiters(&thread->Header);
 }
 
 }  // namespace ztc::kernel
