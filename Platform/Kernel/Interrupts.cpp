@@ -1,6 +1,10 @@
 #include "Platform/Kernel/Interrupts.h"
 
+#include <pthread.h>
+#include <time.h>
+
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <map>
 
@@ -36,6 +40,36 @@ LineTable& Lines() {
   static LineTable* table = new LineTable;
   return *table;
 }
+
+std::atomic<unsigned long long> serviceNanoseconds{0};
+std::atomic<unsigned long long> serviceCalls{0};
+std::atomic<unsigned long long> dpcNanoseconds{0};
+std::atomic<unsigned long long> dpcCalls{0};
+
+unsigned long long ThreadCpuNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<unsigned long long>(now.tv_sec) * 1000000000ull +
+         static_cast<unsigned long long>(now.tv_nsec);
+}
+
+// Adds the scope's processor time and one call to a pair of counters.
+class DispatchCharge {
+ public:
+  DispatchCharge(std::atomic<unsigned long long>& nanoseconds, std::atomic<unsigned long long>& calls)
+      : nanoseconds_(nanoseconds), calls_(calls), start_(ThreadCpuNanoseconds()) {}
+  ~DispatchCharge() {
+    nanoseconds_ += ThreadCpuNanoseconds() - start_;
+    ++calls_;
+  }
+  DispatchCharge(const DispatchCharge&) = delete;
+  DispatchCharge& operator=(const DispatchCharge&) = delete;
+
+ private:
+  std::atomic<unsigned long long>& nanoseconds_;
+  std::atomic<unsigned long long>& calls_;
+  const unsigned long long start_;
+};
 
 }  // namespace
 
@@ -76,6 +110,7 @@ void InterruptLine::Disconnect(PKINTERRUPT interrupt) {
 }
 
 void InterruptLine::Run() {
+  pthread_setname_np(pthread_self(), kInterruptThreadName);
   unsigned long unclaimedGeneration = ~0ul;  // a level left alone until it changes
   std::unique_lock lock(levelMutex_);
   for (;;) {
@@ -94,12 +129,25 @@ bool InterruptLine::Service() {
   for (PKINTERRUPT interrupt : connected_) {
     SetCurrentIrql(interrupt->Irql);
     AcquireSpinLockRaw(interrupt->Lock);
-    const BOOLEAN claimed = interrupt->ServiceRoutine(interrupt, interrupt->ServiceContext);
+    BOOLEAN claimed;
+    {
+      DispatchCharge charge(serviceNanoseconds, serviceCalls);
+      claimed = interrupt->ServiceRoutine(interrupt, interrupt->ServiceContext);
+    }
     ReleaseSpinLockRaw(interrupt->Lock);
     SetCurrentIrql(PASSIVE_LEVEL);
     if (claimed) return true;
   }
   return false;
+}
+
+tDispatchTimes DispatchTimes() {
+  tDispatchTimes times;
+  times.serviceNanoseconds = serviceNanoseconds;
+  times.serviceCalls = serviceCalls;
+  times.dpcNanoseconds = dpcNanoseconds;
+  times.dpcCalls = dpcCalls;
+  return times;
 }
 
 std::shared_ptr<InterruptLine> InterruptLine::Find(ULONG vector) {
@@ -249,6 +297,7 @@ class DpcQueue {
   DpcQueue() = default;
 
   void Run() {
+    pthread_setname_np(pthread_self(), ztc::kernel::kDpcThreadName);
     ztc::kernel::SetCurrentIrql(DISPATCH_LEVEL);
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -262,7 +311,10 @@ class DpcQueue {
       PVOID argument1 = dpc->SystemArgument1;
       PVOID argument2 = dpc->SystemArgument2;
       lock.unlock();
-      routine(dpc, context, argument1, argument2);
+      {
+        ztc::kernel::DispatchCharge charge(ztc::kernel::dpcNanoseconds, ztc::kernel::dpcCalls);
+        routine(dpc, context, argument1, argument2);
+      }
       if (KeGetCurrentIrql() != DISPATCH_LEVEL) {
         KeBugCheckEx(0xC7 /* a DPC returned at another IRQL */, KeGetCurrentIrql(), 0, 0, 0);
       }

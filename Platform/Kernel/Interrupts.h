@@ -13,6 +13,23 @@
 
 #include "Platform/Kernel/Irql.h"
 
+namespace ztc::kernel {
+// The names the interrupt threads and the DPC thread carry (for measures of their processor time).
+inline constexpr char kInterruptThreadName[] = "ztc-interrupt";
+inline constexpr char kDpcThreadName[] = "ztc-dpc";
+
+// Processor time spent inside the service routines and the DPC routines since the process started
+// (nanoseconds, on the threads that ran them), and how many calls of each: the drivers' own interrupt work,
+// without the kernel's waking and sleeping of its interrupt and DPC threads.
+struct tDispatchTimes {
+  unsigned long long serviceNanoseconds = 0;
+  unsigned long long serviceCalls = 0;
+  unsigned long long dpcNanoseconds = 0;
+  unsigned long long dpcCalls = 0;
+};
+tDispatchTimes DispatchTimes();
+}  // namespace ztc::kernel
+
 struct KINTERRUPT;
 using PKINTERRUPT = KINTERRUPT*;
 using PKSERVICE_ROUTINE = BOOLEAN (*)(PKINTERRUPT interrupt, PVOID serviceContext);
