@@ -1,7 +1,5 @@
 #include "Driver/BridgeDma.h"
 
-#include <cstring>
-
 namespace tressil {
 namespace {
 
@@ -141,8 +139,8 @@ bool BridgeDma::BuildChain(ULONG channel) {
   if (clone == nullptr) return false;
   const bool boardToHost = transfer.pin->DataFlow == KSPIN_DATAFLOW_OUT;
   const KSSTREAM_POINTER_OFFSET& offset = boardToHost ? clone->OffsetOut : clone->OffsetIn;
+  // Each descriptor is written whole and the engine stops at the terminator: what lies past it is never read.
   tDescriptorBuffer& buffer = buffers_[channel];
-  std::memset(buffer.virtualAddress, 0, kDescriptorBufferBytes);
   buffer.next = 0;
   const ULONG direction = boardToHost ? kBoardToHost : 0;
   ULONGLONG skip = transfer.offset;

@@ -299,6 +299,7 @@ std::uint8_t DmaChannel::CommandStatus() const {
 
 void DmaChannel::WriteCommandStatus(std::uint8_t value) {
   bool interruptMayChange = false;
+  bool startedOrAborted = false;  // what the worker waits for; other writes leave it asleep
   {
     std::lock_guard lock(mutex_);
     enabled_ = (value & kCsrEnable) != 0;
@@ -309,17 +310,19 @@ void DmaChannel::WriteCommandStatus(std::uint8_t value) {
     if (value & kCsrAbort) {
       if (!done_) {
         ++generation_;  // the running chain stops at its next step
+        startedOrAborted = true;
         startPending_ = false;
         done_ = true;
         if (mode_ & kModeDoneInterrupt) interruptActive_ = interruptMayChange = true;
       }
     } else if ((value & kCsrEnable) && (value & kCsrStart) && done_) {
       ++generation_;
+      startedOrAborted = true;
       done_ = false;
       startPending_ = true;
     }
   }
-  wake_.notify_all();
+  if (startedOrAborted) wake_.notify_all();
   if (interruptMayChange) interruptChanged_();
 }
 

@@ -380,8 +380,8 @@ void CodecChip::Impl::WriteInternal(std::uint32_t address, std::uint32_t value, 
       if (end > p.lastBoundary) {
         p.boundaries.push_back(end);
         p.lastBoundary = end;
+        firmwareWake.notify_all();
       }
-      firmwareWake.notify_all();
     }
     return;
   }
