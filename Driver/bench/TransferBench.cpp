@@ -1,15 +1,28 @@
-// The driver's own cost per captured field on the simulated board: request queueing, header read, DMA
-// set-up, completion and time stamp, that is the workers' processor time per request less what they spend
-// polling for the chip (whose encoding runs on its own threads) and waiting for the DMA engine. Reported as
-// the counter "driver_us_per_field"; the budget is 2% of an NTSC field time (166.8 us of 16.68 ms). Every
-// register access is a call into the board model, so the figure is above what real registers would cost.
+// The driver's own cost per captured field on the simulated board, with the chip's encoding taken out: the
+// chips code their first field and then resend that code-stream (of the size the settings give) behind each
+// field's own header, so no coding load runs beside the driver. Cost is processor time, not wall time, per
+// field, summed over the threads that do the driver's work:
+// - "queue_us": the capture pin's Process routine (clone, request, queueing) on the class driver's thread;
+// - "worker_us": the transfer worker's time per request (header read, DMA set-up, completion, time stamp)
+//   less the time it spends waiting for the chip: polls of an empty FIFO, the wait for the DMA engine, for a
+//   port slot or a channel, and chip restarts (TransferEngine::ServiceTimes);
+// - "isr_us" and "dpc_us": the processor time inside the interrupt service routine and the DPC
+//   (ztc::kernel::DispatchTimes).
+// "driver_us_per_field" is their sum, against the budget of 2% of an NTSC field time (166.8 us of 16.68 ms).
+// For comparison, "isr_thread_us" and "dpc_thread_us" are the whole processor time of the kernel's interrupt
+// and DPC threads, which adds the kernel's putting them to sleep and waking them for each interrupt.
+// Every register access is a call into the board model and every hand-over between threads a system call
+// (a futex wake of the thread waited for) here, so the figure is above what the same work costs on the real
+// board.
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "Driver/BoardDevice.h"
@@ -20,11 +33,61 @@
 #include "Include/DataRanges.h"
 #include "Platform/Board/EvaluationBoard.h"
 #include "Platform/Board/Machine.h"
+#include "Platform/Kernel/Interrupts.h"
 #include "Platform/Streaming/DeviceControl.h"
 #include "Platform/Testing/TestEnvironment.h"
 
 namespace tressil {
 namespace {
+
+// The ids of this process's threads that carry the name.
+std::vector<pid_t> ThreadsNamed(const std::string& name) {
+  std::vector<pid_t> ids;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::string comm;
+    std::getline(std::ifstream(entry.path() / "comm"), comm);
+    if (comm == name) ids.push_back(static_cast<pid_t>(std::stol(entry.path().filename().string())));
+  }
+  return ids;
+}
+
+// The processor time of threads of this process (Linux's per-thread CPU clock id of a thread id), in ns.
+double CpuNanoseconds(const std::vector<pid_t>& threads) {
+  double total = 0;
+  for (pid_t tid : threads) {
+    const auto clock = static_cast<clockid_t>((~static_cast<unsigned>(tid) << 3) | 6);
+    timespec now{};
+    if (clock_gettime(clock, &now) == 0) total += static_cast<double>(now.tv_sec) * 1e9 + now.tv_nsec;
+  }
+  return total;
+}
+
+struct tDriverTimes {
+  double queue = 0;
+  double worker = 0;
+  double waits = 0;
+  double requests = 0;
+  double isr = 0;
+  double dpc = 0;
+  double isrThread = 0;
+  double dpcThread = 0;
+};
+
+tDriverTimes Sample(const testing::tTransferTestReport& report, TransferEngine& engine,
+                    const std::vector<pid_t>& isr, const std::vector<pid_t>& dpc) {
+  const TransferEngine::tServiceTimes times = engine.ServiceTimes();
+  tDriverTimes sample;
+  sample.queue = static_cast<double>(report.processNanoseconds.load());
+  sample.worker = static_cast<double>(times.serveNanoseconds);
+  sample.waits = static_cast<double>(times.waitNanoseconds);
+  sample.requests = static_cast<double>(times.requests);
+  const ztc::kernel::tDispatchTimes dispatch = ztc::kernel::DispatchTimes();
+  sample.isr = static_cast<double>(dispatch.serviceNanoseconds);
+  sample.dpc = static_cast<double>(dispatch.dpcNanoseconds);
+  sample.isrThread = CpuNanoseconds(isr);
+  sample.dpcThread = CpuNanoseconds(dpc);
+  return sample;
+}
 
 void CaptureFields(benchmark::State& state) {
   const std::filesystem::path root = std::filesystem::temp_directory_path() / "tressil-transfer-bench";
@@ -40,8 +103,10 @@ void CaptureFields(benchmark::State& state) {
   configuration.driverImage = ztc::testing::BinaryDir() / "libtressil_transfer_test_driver.so";
   configuration.serviceName = "TRESSIL";
   configuration.devices = [variant] {
-    return std::vector<std::shared_ptr<hw::IPciDevice>>{std::make_shared<board::EvaluationBoard>(
-        board::BoardConfig::ForVariant(variant), board::DefaultChipFactory())};
+    board::BoardConfig config = board::BoardConfig::ForVariant(variant);
+    for (board::ChipConfig& chip : config.chips) chip.reuseCodeStreams = true;
+    return std::vector<std::shared_ptr<hw::IPciDevice>>{
+        std::make_shared<board::EvaluationBoard>(config, board::DefaultChipFactory())};
   };
   ztc::ks::SetBootConfiguration(configuration);
   ztc::ks::EnumerateFilters();
@@ -62,24 +127,45 @@ void CaptureFields(benchmark::State& state) {
     state.SkipWithError("the capture did not start");
     return;
   }
-  TransferEngine& engine = reportOf()->device->Engine();
+  testing::tTransferTestReport& report = *reportOf();
+  TransferEngine& engine = report.device->Engine();
   std::vector<UCHAR> buffer(0x1FFFF0);
   ztc::ks::FrameInfo info;
-  ztc::ks::CollectFrame(pin, buffer.data(), static_cast<ULONG>(buffer.size()), &info, 3000);
-  const TransferEngine::tServiceTimes before = engine.ServiceTimes();
+  // The first fields come while the chips code their first pictures; the measure starts after them.
+  for (int n = 0; n < 8; ++n)
+    ztc::ks::CollectFrame(pin, buffer.data(), static_cast<ULONG>(buffer.size()), &info, 3000);
+  const std::vector<pid_t> isr = ThreadsNamed(ztc::kernel::kInterruptThreadName);
+  const std::vector<pid_t> dpc = ThreadsNamed(ztc::kernel::kDpcThreadName);
+  const tDriverTimes before = Sample(report, engine, isr, dpc);
+  double fields = 0, empty = 0;
   for (auto _ : state) {
     if (ztc::ks::CollectFrame(pin, buffer.data(), static_cast<ULONG>(buffer.size()), &info, 3000) !=
         STATUS_SUCCESS) {
       state.SkipWithError("no field");
       break;
     }
+    ++fields;
+    if (info.dataUsed == 0) ++empty;
   }
-  const TransferEngine::tServiceTimes after = engine.ServiceTimes();
-  const double requests = static_cast<double>(after.requests - before.requests);
-  const double own = static_cast<double>((after.serveNanoseconds - before.serveNanoseconds) -
-                                         (after.waitNanoseconds - before.waitNanoseconds));
-  state.counters["driver_us_per_field"] = requests > 0 ? own / requests / 1000.0 : 0;
+  const tDriverTimes after = Sample(report, engine, isr, dpc);
+  const double requests = after.requests - before.requests;
+  auto perField = [fields](double nanoseconds) { return fields > 0 ? nanoseconds / fields / 1000.0 : 0; };
+  const double queue = perField(after.queue - before.queue);
+  // Per request served, the worker's own time; requests and fields differ only by the ones in flight.
+  const double worker =
+      requests > 0 ? ((after.worker - before.worker) - (after.waits - before.waits)) / requests / 1000.0 : 0;
+  const double isrUs = perField(after.isr - before.isr);
+  const double dpcUs = perField(after.dpc - before.dpc);
+  state.counters["queue_us"] = queue;
+  state.counters["worker_us"] = worker;
+  state.counters["isr_us"] = isrUs;
+  state.counters["dpc_us"] = dpcUs;
+  state.counters["driver_us_per_field"] = queue + worker + isrUs + dpcUs;
   state.counters["budget_us"] = 166.8;
+  state.counters["isr_thread_us"] = perField(after.isrThread - before.isrThread);
+  state.counters["dpc_thread_us"] = perField(after.dpcThread - before.dpcThread);
+  state.counters["empty_fields"] = empty;
+  if (isr.empty() || dpc.empty()) state.SkipWithError("the interrupt or DPC thread was not found");
   ztc::ks::CloseHandle(pin);
   ztc::ks::CloseHandle(filter);
   ztc::ks::ShutdownDevices();

@@ -6,6 +6,8 @@
 // (ZTC_TEST_NO_PARAMETERS) and the decode output size of a request (ZTC_TEST_OUTPUT_BYTES); the status of
 // the last state change is kept for the tests.
 
+#include <time.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -76,8 +78,27 @@ BoardDevice* DeviceOf(PKSPIN pin) {
   return BoardDevice::FromKsDevice(KsPinGetDevice(pin));
 }
 
+LONGLONG ThreadCpuNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<LONGLONG>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// Charges the scope's processor time to the report's Process time.
+class ProcessCharge {
+ public:
+  ProcessCharge() : start_(ThreadCpuNanoseconds()) {}
+  ~ProcessCharge() { report.processNanoseconds += static_cast<ULONGLONG>(ThreadCpuNanoseconds() - start_); }
+  ProcessCharge(const ProcessCharge&) = delete;
+  ProcessCharge& operator=(const ProcessCharge&) = delete;
+
+ private:
+  LONGLONG start_;
+};
+
 // Capture pins fetch from the board, render pins send to it.
 NTSTATUS TestPinProcess(PKSPIN pin) {
+  ProcessCharge charge;
   const bool render = pin->DataFlow == KSPIN_DATAFLOW_IN;
   auto* object = static_cast<TestPin*>(pin->Context);
   BoardDevice* device = DeviceOf(pin);

@@ -1,6 +1,8 @@
 #pragma once
 // What the transfer test plug-in reports to the tests (found with dlsym in the loaded plug-in).
 
+#include <atomic>
+
 #include "Driver/KernelApi.h"
 
 namespace tressil {
@@ -17,6 +19,8 @@ struct tTransferTestReport {
   NTSTATUS lastStateStatus = 0;
   NTSTATUS drainStatus = 0;
   ULONG refused = 0;
+  // Processor time of the pins' Process routine (nanoseconds): the requests' queueing.
+  std::atomic<ULONGLONG> processNanoseconds{0};
 };
 
 }  // namespace tressil::testing
