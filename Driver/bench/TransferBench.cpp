@@ -13,16 +13,21 @@
 // and DPC threads, which adds the kernel's putting them to sleep and waking them for each interrupt.
 // Every register access is a call into the board model and every hand-over between threads a system call
 // (a futex wake of the thread waited for) here, so the figure is above what the same work costs on the real
-// board.
+// board. A field takes about five such hand-overs (the DMA engine's start, the interrupt, the DPC, the
+// worker, the frame's reader); "ThreadWake" measures what one costs the thread that wakes another here.
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Driver/BoardDevice.h"
@@ -172,6 +177,51 @@ void CaptureFields(benchmark::State& state) {
   if (module != nullptr) dlclose(module);
   std::filesystem::remove_all(root);
 }
+
+// The processor time a thread spends waking another one that has slept on a condition variable for the
+// argument's microseconds (a field time), as each hand-over between the threads of a field does
+// ("waker_us_per_wake").
+void ThreadWake(benchmark::State& state) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::uint64_t posted = 0, seen = 0;
+  bool stop = false;
+  std::thread sleeper([&] {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      changed.wait(lock, [&] { return stop || posted != seen; });
+      if (stop) return;
+      seen = posted;
+      changed.notify_all();
+    }
+  });
+  double wakes = 0, nanoseconds = 0;
+  for (auto _ : state) {
+    timespec before{}, after{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+    {
+      std::lock_guard lock(mutex);
+      ++posted;
+    }
+    changed.notify_all();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+    nanoseconds += static_cast<double>(after.tv_sec - before.tv_sec) * 1e9 + (after.tv_nsec - before.tv_nsec);
+    ++wakes;
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return seen == posted; });
+    lock.unlock();
+    std::this_thread::sleep_for(std::chrono::microseconds(state.range(0)));  // the sleeper is asleep again
+  }
+  {
+    std::lock_guard lock(mutex);
+    stop = true;
+  }
+  changed.notify_all();
+  sleeper.join();
+  state.counters["waker_us_per_wake"] = wakes > 0 ? nanoseconds / wakes / 1000.0 : 0;
+}
+
+BENCHMARK(ThreadWake)->Arg(16683)->Iterations(120)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(CaptureFields)
     ->Arg(kFunctionCaptureNtsc)
