@@ -32,6 +32,11 @@ constexpr auto kMailboxQuiet = std::chrono::milliseconds(20);
 constexpr auto kBootDelay = std::chrono::microseconds(500);
 constexpr auto kLateBootDelay = std::chrono::milliseconds(400);
 
+// The parameter records of the firmware (0x00057D00-0x00057FFF).
+bool InRecords(std::uint32_t address) {
+  return address >= kCombinedRecordAddress && address < kFirmwareLoadAddress + 0x8000;
+}
+
 struct Port {
   // Board-to-host: whole pictures queued; the host reads words from the front.
   std::deque<std::uint32_t> out;
@@ -88,6 +93,9 @@ class CodecChip::Impl {
   // When the host last wrote into the parameter records (0x00057D00-0x00057FFF): the firmware waits for a
   // pause in these writes (not in the host's level polling) before it takes the records.
   std::chrono::steady_clock::time_point lastRecordWrite{};
+  // When the host last read or wrote them: the encoder starts coding after a boot once the host has
+  // programmed it, which begins with a read of the chip's copy.
+  std::chrono::steady_clock::time_point lastRecordAccess{};
   std::uint32_t bootMode = 0;
   std::uint32_t pllHigh = 0;
   std::uint32_t pllLow = 0;
@@ -174,9 +182,9 @@ class CodecChip::Impl::Run : public FirmwareHost {
     if (!Current() || Clock::now() - chip_.lastRecordWrite < kMailboxQuiet) return;
     chip_.ConsumeMailboxLocked();
   }
-  Clock::time_point LastRecordWrite() override {
+  Clock::time_point LastRecordAccess() override {
     std::lock_guard lock(chip_.mutex);
-    return chip_.lastRecordWrite;
+    return chip_.lastRecordAccess;
   }
   std::size_t TakeInput(int port, std::uint32_t* words, std::size_t max, bool& boundary) override {
     boundary = false;
@@ -361,6 +369,7 @@ std::uint32_t CodecChip::Impl::ReadInternal(std::uint32_t address) {
   for (int p = 0; p < 4; ++p)
     if (address == kFillLevel[p]) return static_cast<std::uint32_t>(ports[p].Level()) << 16;
   if (address == kRevisionAddress) return config.revision << 16;
+  if (InRecords(address)) lastRecordAccess = std::chrono::steady_clock::now();
   return memory.Read(address);
 }
 
@@ -386,8 +395,7 @@ void CodecChip::Impl::WriteInternal(std::uint32_t address, std::uint32_t value, 
     return;
   }
   memory.Write(address, value);
-  if (address >= kCombinedRecordAddress && address < kFirmwareLoadAddress + 0x8000)
-    lastRecordWrite = std::chrono::steady_clock::now();
+  if (InRecords(address)) lastRecordWrite = lastRecordAccess = std::chrono::steady_clock::now();
   if (single && address == kHandshakeAddress) ConsumeMailboxLocked();
 }
 

@@ -212,13 +212,17 @@ class EncoderLoop {
     if (schedule_) schedule_->Leave(this);
   }
 
-  void Run() {
-    // The host programs the parameters right after the boot code: start coding once it has not written the
-    // records for a while, so that the first picture has the host's settings.
-    const auto bootTime = Clock::now();
-    while (Clock::now() - host_.LastRecordWrite() < kProgrammingQuiet &&
-           Clock::now() - bootTime < kProgrammingLimit)
-      if (!host_.WaitUntil(Clock::now() + kIdlePoll)) return;
+  // booted: when the boot code went out.
+  void Run(Clock::time_point booted) {
+    // The host programs the parameters once it sees the boot code, beginning with a read of the chip's
+    // copy: start coding once it has been at the records since the boot and then left them alone for a
+    // while, so that the first picture has the host's settings however late the host comes to it.
+    for (;;) {
+      const auto now = Clock::now();
+      const auto access = host_.LastRecordAccess();
+      if (now - booted >= kProgrammingLimit || (access >= booted && now - access >= kProgrammingQuiet)) break;
+      if (!host_.WaitUntil(now + kIdlePoll)) return;
+    }
     while (!host_.Stopping()) {
       host_.ServiceMailbox();
       const bool fromMemory = (host_.ReadWord(kHostWord(19)) >> 16) == 0x0016;
@@ -331,8 +335,7 @@ class EncoderLoop {
     const bool paired = ComponentsOf(s.videoMode) != ComponentSet::Yuv422;
     if (source.get() != scheduledSource_ || stride != scheduledStride_ || paired != scheduledPaired_) {
       if (schedule_) schedule_->Leave(this);
-      schedule_ = paired ? PictureSchedule::For(source.get(), stride, kQueuedPictures)
-                         : std::make_shared<PictureSchedule>(kQueuedPictures);
+      schedule_ = paired ? PictureSchedule::For(source.get(), stride) : std::make_shared<PictureSchedule>();
       scheduledSource_ = source.get();
       scheduledStride_ = stride;
       scheduledPaired_ = paired;
@@ -418,8 +421,9 @@ class EncoderLoop {
 
 void RunEncoderFirmware(FirmwareHost& host, bool combinedRecord) {
   host.EnableMailbox();
+  const auto booted = Clock::now();
   host.PostBootCode(host.FaultWrongBootCode() ? kBootCodeDecoder : kBootCodeEncoder);
-  EncoderLoop(host, combinedRecord).Run();
+  EncoderLoop(host, combinedRecord).Run(booted);
 }
 
 }  // namespace board

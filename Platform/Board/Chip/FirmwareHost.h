@@ -40,8 +40,8 @@ class FirmwareHost {
   // and consumes pending bits when the host has not written the records for a while.
   virtual void EnableMailbox() = 0;
   virtual void ServiceMailbox() = 0;
-  // When the host last wrote into the parameter records.
-  virtual Clock::time_point LastRecordWrite() = 0;
+  // When the host last read or wrote the parameter records.
+  virtual Clock::time_point LastRecordAccess() = 0;
 
   // Input stream of a port (host-to-board words). Takes at most max words, stopping at the next transfer
   // end; boundary tells whether the words taken reach it (it is then consumed). Words that stand after a

@@ -5,8 +5,7 @@
 
 namespace board {
 
-std::shared_ptr<PictureSchedule> PictureSchedule::For(const IVideoSource* source, int stride,
-                                                      std::size_t queued) {
+std::shared_ptr<PictureSchedule> PictureSchedule::For(const IVideoSource* source, int stride) {
   static std::mutex registryMutex;
   static std::map<std::pair<const IVideoSource*, int>, std::weak_ptr<PictureSchedule>> registry;
   std::lock_guard lock(registryMutex);
@@ -15,7 +14,7 @@ std::shared_ptr<PictureSchedule> PictureSchedule::For(const IVideoSource* source
   auto& slot = registry[{source, stride}];
   auto schedule = slot.lock();
   if (!schedule) {
-    schedule = std::make_shared<PictureSchedule>(queued);
+    schedule = std::make_shared<PictureSchedule>();
     slot = schedule;
   }
   return schedule;
@@ -23,15 +22,18 @@ std::shared_ptr<PictureSchedule> PictureSchedule::For(const IVideoSource* source
 
 std::optional<std::uint64_t> PictureSchedule::Next(const void* consumer, std::int64_t latestComplete) {
   std::lock_guard lock(mutex_);
-  const auto now = Clock::now();
+  const auto now = now_();
   auto it = consumers_.find(consumer);
   if (it == consumers_.end()) {
-    std::uint64_t start = nextSequence_;
-    for (const auto& [other, state] : consumers_)
-      if (Active(state, now)) start = std::min(start, state.first);
     const std::uint64_t oldest = picks_.empty() ? nextSequence_ : picks_.front().sequence;
-    start = std::max({start, nextSequence_ > queued_ ? nextSequence_ - queued_ : 0, oldest});
-    it = consumers_.emplace(consumer, Consumer{start, start, now}).first;
+    const Consumer* partner = nullptr;
+    for (const auto& [other, state] : consumers_) {
+      if (!Active(state, now) || now - state.joined >= kBootedTogether) continue;
+      if (partner == nullptr || state.joined > partner->joined) partner = &state;
+    }
+    const std::uint64_t start =
+        partner != nullptr && partner->first >= oldest ? partner->first : nextSequence_;
+    it = consumers_.emplace(consumer, Consumer{start, start, now, now}).first;
   }
   Consumer& self = it->second;
   self.seen = now;
@@ -54,7 +56,7 @@ std::optional<std::uint64_t> PictureSchedule::Next(const void* consumer, std::in
 void PictureSchedule::Touch(const void* consumer) {
   std::lock_guard lock(mutex_);
   auto it = consumers_.find(consumer);
-  if (it != consumers_.end()) it->second.seen = Clock::now();
+  if (it != consumers_.end()) it->second.seen = now_();
 }
 
 void PictureSchedule::Leave(const void* consumer) {

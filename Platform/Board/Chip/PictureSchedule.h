@@ -5,13 +5,16 @@
 // - a chip ready for a picture takes the oldest one that another chip picked and it has not coded yet;
 // - when it has coded every pick, it picks the latest complete picture, but only once every other chip on
 //   the source has coded every pick too (pictures that no chip picks are skipped by all);
-// - a chip that joins starts with the picks the others may still hold for the host (their first picks, at
-//   most a queue's worth back), since the pictures are a function of their index and can be coded late.
+// - a chip that joins shortly after another (the chips of a two-chip mode boot one after the other, and
+//   the first may have coded several pictures by then) starts with that one's first pick, while the history
+//   holds it, since the pictures are a function of their index and can be coded late; a chip that joins
+//   others that have run for a while starts with the next new pick.
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -23,11 +26,13 @@ namespace board {
 
 class PictureSchedule {
  public:
-  // The schedule shared by every taker of the source's pictures in units of stride source pictures.
-  // queued: how many coded pictures a chip holds for the host at most.
-  static std::shared_ptr<PictureSchedule> For(const IVideoSource* source, int stride, std::size_t queued);
+  using Clock = std::chrono::steady_clock;
 
-  explicit PictureSchedule(std::size_t queued) : queued_(queued) {}
+  // The schedule shared by every taker of the source's pictures in units of stride source pictures.
+  static std::shared_ptr<PictureSchedule> For(const IVideoSource* source, int stride);
+
+  // now: the time source (tests give their own).
+  explicit PictureSchedule(std::function<Clock::time_point()> now = Clock::now) : now_(std::move(now)) {}
 
   // The next picture for consumer, given the index of the latest complete picture (-1: none yet); nullopt
   // when there is none to code now.
@@ -37,13 +42,18 @@ class PictureSchedule {
   void Leave(const void* consumer);
 
  private:
-  using Clock = std::chrono::steady_clock;
   // A consumer that has not been heard of for this long no longer holds the others back.
   static constexpr auto kStale = std::chrono::seconds(5);
+  // Consumers that join within this time of each other were booted together (one boot after the other,
+  // each with its firmware load and its wait for the boot code, which a loaded host stretches): the later
+  // one starts with the first pick of the earlier one. A restart within this time of the last boot codes
+  // again from that boot's first picture, both chips alike.
+  static constexpr auto kBootedTogether = std::chrono::seconds(2);
   static constexpr std::size_t kHistory = 64;
   struct Consumer {
     std::uint64_t first = 0;  // the sequence number it started with
     std::uint64_t next = 0;   // the sequence number it takes next
+    Clock::time_point joined;
     Clock::time_point seen;
   };
   struct Pick {
@@ -52,7 +62,7 @@ class PictureSchedule {
   };
   bool Active(const Consumer& c, Clock::time_point now) const { return now - c.seen < kStale; }
 
-  const std::size_t queued_;
+  const std::function<Clock::time_point()> now_;
   std::mutex mutex_;  // guards the members below
   std::deque<Pick> picks_;
   std::uint64_t nextSequence_ = 0;
