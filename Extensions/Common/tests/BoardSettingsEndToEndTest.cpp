@@ -17,7 +17,6 @@
 #include "Driver/tests/FirmwareImages.h"
 #include "Driver/tests/SimulatedBoard.h"
 #include "Include/BoardSettings.h"
-#include "Include/DataRanges.h"
 #include "Platform/Board/BoardRegistry.h"
 #include "Platform/Board/EvaluationBoard.h"
 #include "Platform/Board/I2cDevice.h"
@@ -151,12 +150,11 @@ class BoardSettingsEndToEnd : public ::testing::Test {
     }
     ASSERT_EQ(graph_->AddFilter(filter, name), S_OK);
   }
-  HRESULT Connect(IBaseFilter* from, const char16_t* output, IBaseFilter* to, const char16_t* input,
-                  const AM_MEDIA_TYPE* type = nullptr) {
+  HRESULT Connect(IBaseFilter* from, const char16_t* output, IBaseFilter* to, const char16_t* input) {
     CComPtr<IPin> out;
     CComPtr<IPin> in;
     if (from->FindPin(output, &out) != S_OK || to->FindPin(input, &in) != S_OK) return E_FAIL;
-    return graph_->ConnectDirect(out, in, type);
+    return graph_->ConnectDirect(out, in, nullptr);
   }
   // A renderer of the test's own at the end of a graph; it records every sample.
   dstest::TestRenderer* Renderer() {
@@ -669,6 +667,41 @@ TEST_F(BoardSettingsEndToEnd, ACapturePinThatHoldsAChipChangesTheAnswers) {
   ASSERT_EQ(control_->Stop(), S_OK);
 }
 
+// A two-chip capture holds both chips: each half stays its own, and both chips are active.
+TEST_F(BoardSettingsEndToEnd, ATwoChipCaptureKeepsBothHalves) {
+  Boot(BoardVariant::HdModule);
+  IBaseFilter* filter = Filter(KSCATEGORY_CAPTURE);
+  CComPtr<ICaptureBoardSettings> capture = Settings<ICaptureBoardSettings>(filter, IID_ICaptureBoardSettings);
+  ASSERT_TRUE(capture);
+  tCaptureBoardParms parms{};
+  ASSERT_EQ(capture->GetEncoderParams(&parms), S_OK);
+  parms.encoder[0].videoMode = VIDEOMODE_1080I_CHROMA;
+  parms.encoder[1].videoMode = VIDEOMODE_1080I_LUMA;
+  parms.encoder[0].transformLevels = 4;
+  ASSERT_EQ(capture->SetEncoderParams(&parms), S_OK);
+  AddToGraph(filter, u"Capture");
+  AddToGraph(Renderer(), u"Renderer");
+  ASSERT_EQ(Connect(filter, u"Pin 0", Renderer(), u"In"), S_OK);
+  ASSERT_EQ(control_->Pause(), S_OK);
+  tCaptureBoardParms stored{};
+  ASSERT_EQ(capture->GetEncoderParams(&stored), S_OK);
+  EXPECT_EQ(Bytes(stored), Bytes(parms));
+  tChipRegisterBlock block{};
+  ASSERT_EQ(capture->GetChipRegisters(&block), S_OK);
+  EXPECT_EQ(block.chip[0].chipActive, 1);
+  EXPECT_EQ(block.chip[1].chipActive, 1);
+  ASSERT_TRUE(SUCCEEDED(control_->Run()));
+  ASSERT_TRUE(WaitForSamples(4));
+  ASSERT_TRUE(SUCCEEDED(control_->Stop()));
+  for (const dstest::Received& sample : Renderer()->Samples()) {
+    ASSERT_GT(sample.data.size(), 32u);
+    const size_t luma = 16 + 4ull * (static_cast<size_t>(sample.data[12]) << 24 | sample.data[13] << 16 |
+                                     sample.data[14] << 8 | sample.data[15]);
+    ASSERT_LT(luma + 16, sample.data.size());
+    EXPECT_EQ(std::memcmp(&sample.data[0], &sample.data[luma], 8), 0);  // one field: F0/F1, frame number
+  }
+}
+
 // Capture running: a new rate target reaches the chip in its live form and shows in the next samples; the
 // number of levels is one of the fields a chip takes only at its boot, so it shows after the next start.
 TEST_F(BoardSettingsEndToEnd, AParameterChangeWhileCapturingReachesTheNextFrames) {
@@ -794,15 +827,8 @@ TEST_F(BoardSettingsEndToEnd, ACodecThatHoldsAChipReadsTheRawFormatFromIt) {
   AddToGraph(codecFilter, u"Codec");
   AddToGraph(Renderer(), u"Renderer");
   ASSERT_EQ(Connect(captureFilter, u"Pin 0", codecFilter, u"Pin 1"), S_OK);
-  // The codec output offers the size of its input's format: YUY2 of an NTSC field.
-  const KS_DATARANGE_VIDEO2 yuy2 = MakeDataRange(eRangeKind::NtscField, eRangeCoding::Yuy2);
-  CMediaType type;
-  type.SetType(&yuy2.DataRange.MajorFormat);
-  type.SetSubtype(&yuy2.DataRange.SubFormat);
-  type.SetFormatType(&yuy2.DataRange.Specifier);
-  ASSERT_TRUE(
-      type.SetFormat(reinterpret_cast<const BYTE*>(&yuy2.VideoInfoHeader), sizeof(yuy2.VideoInfoHeader)));
-  ASSERT_EQ(Connect(codecFilter, u"Pin 0", Renderer(), u"In", &type), S_OK);
+  // The codec output offers YUY2 of its input's size once the input is connected.
+  ASSERT_EQ(Connect(codecFilter, u"Pin 0", Renderer(), u"In"), S_OK);
   ASSERT_EQ(control_->Pause(), S_OK);
 
   tRawFrameFormat format{1, 2, 3, 4};
