@@ -10,11 +10,12 @@
 //   (ztc::kernel::DispatchTimes).
 // "driver_us_per_field" is their sum, against the budget of 2% of an NTSC field time (166.8 us of 16.68 ms).
 // For comparison, "isr_thread_us" and "dpc_thread_us" are the whole processor time of the kernel's interrupt
-// and DPC threads, which adds the kernel's putting them to sleep and waking them for each interrupt.
+// and DPC threads, which adds the kernel's putting them to sleep and waking them for each interrupt (the DPC
+// that the service routine queues runs on the interrupt thread; the DPC thread serves other DPCs).
 // Every register access is a call into the board model and every hand-over between threads a system call
 // (a futex wake of the thread waited for) here, so the figure is above what the same work costs on the real
-// board. A field takes about five such hand-overs (the DMA engine's start, the interrupt, the DPC, the
-// worker, the frame's reader); "ThreadWake" measures what one costs the thread that wakes another here.
+// board. A field takes about four such hand-overs (the DMA engine's start, the interrupt, the worker, the
+// frame's reader); "ThreadWake" measures what one costs the thread that wakes another here.
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -170,7 +171,7 @@ void CaptureFields(benchmark::State& state) {
   state.counters["isr_thread_us"] = perField(after.isrThread - before.isrThread);
   state.counters["dpc_thread_us"] = perField(after.dpcThread - before.dpcThread);
   state.counters["empty_fields"] = empty;
-  if (isr.empty() || dpc.empty()) state.SkipWithError("the interrupt or DPC thread was not found");
+  if (isr.empty()) state.SkipWithError("the interrupt thread was not found");
   ztc::ks::CloseHandle(pin);
   ztc::ks::CloseHandle(filter);
   ztc::ks::ShutdownDevices();

@@ -41,6 +41,10 @@ LineTable& Lines() {
   return *table;
 }
 
+// The DPC queue's part for interrupt threads (defined with the queue below).
+void SetDpcRunner(const void* runner);
+void RunDpcsOf(const void* runner);
+
 std::atomic<unsigned long long> serviceNanoseconds{0};
 std::atomic<unsigned long long> serviceCalls{0};
 std::atomic<unsigned long long> dpcNanoseconds{0};
@@ -111,6 +115,7 @@ void InterruptLine::Disconnect(PKINTERRUPT interrupt) {
 
 void InterruptLine::Run() {
   pthread_setname_np(pthread_self(), kInterruptThreadName);
+  SetDpcRunner(this);
   unsigned long unclaimedGeneration = ~0ul;  // a level left alone until it changes
   std::unique_lock lock(levelMutex_);
   for (;;) {
@@ -119,6 +124,7 @@ void InterruptLine::Run() {
     const unsigned long generation = generation_;
     lock.unlock();
     const bool claimed = Service();
+    RunDpcsOf(this);
     lock.lock();
     if (!claimed) unclaimedGeneration = generation;
   }
@@ -260,15 +266,19 @@ class DpcQueue {
     if (thread_.joinable()) thread_.join();
   }
 
+  // A DPC queued by a service routine runs on its interrupt thread once the routine has returned, as a
+  // processor runs the DPCs its interrupt queued when it leaves DIRQL; any other on the DPC thread.
   BOOLEAN Insert(PRKDPC dpc, PVOID argument1, PVOID argument2) {
+    const void* runner = currentRunner;
     {
       std::lock_guard lock(mutex_);
       if (dpc->Inserted) return FALSE;
       dpc->Inserted = TRUE;
       dpc->SystemArgument1 = argument1;
       dpc->SystemArgument2 = argument2;
-      queue_.push_back(dpc);
+      queue_.push_back(Entry{dpc, runner});
       ++inserted_;
+      if (runner != nullptr) return TRUE;
       if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
     }
     changed_.notify_all();
@@ -279,61 +289,111 @@ class DpcQueue {
     {
       std::lock_guard lock(mutex_);
       if (!dpc->Inserted) return FALSE;
-      queue_.erase(std::remove(queue_.begin(), queue_.end(), dpc), queue_.end());
+      std::erase_if(queue_, [dpc](const Entry& entry) { return entry.dpc == dpc; });
       dpc->Inserted = FALSE;
       ++finished_;
     }
-    changed_.notify_all();
+    finishedChanged_.notify_all();
     return TRUE;
   }
 
   void Flush() {
     std::unique_lock lock(mutex_);
     const unsigned long long target = inserted_;
-    changed_.wait(lock, [&] { return finished_ >= target; });
+    finishedChanged_.wait(lock, [&] { return finished_ >= target; });
   }
 
+  // Runs the DPCs queued for runner (an interrupt thread), in queue order, until there are none.
+  void RunQueuedFor(const void* runner) {
+    std::unique_lock lock(mutex_);
+    while (RunNext(lock, runner)) {
+    }
+  }
+
+  // The thread's service routines queue their DPCs for runner (null: for the DPC thread).
+  static void SetRunner(const void* runner) { currentRunner = runner; }
+
  private:
+  struct Entry {
+    PRKDPC dpc;
+    const void* runner;  // the interrupt thread that runs it, or null for the DPC thread
+  };
+
   DpcQueue() = default;
+
+  bool HasWork(const void* runner) const {
+    return std::any_of(queue_.begin(), queue_.end(), [runner](const Entry& e) { return e.runner == runner; });
+  }
+
+  // Takes the first DPC queued for runner and runs it at DISPATCH_LEVEL without the lock; false when none.
+  bool RunNext(std::unique_lock<std::mutex>& lock, const void* runner) {
+    const auto found =
+        std::find_if(queue_.begin(), queue_.end(), [runner](const Entry& e) { return e.runner == runner; });
+    if (found == queue_.end()) return false;
+    PRKDPC dpc = found->dpc;
+    queue_.erase(found);
+    dpc->Inserted = FALSE;
+    const PKDEFERRED_ROUTINE routine = dpc->DeferredRoutine;
+    PVOID context = dpc->DeferredContext;
+    PVOID argument1 = dpc->SystemArgument1;
+    PVOID argument2 = dpc->SystemArgument2;
+    lock.unlock();
+    const KIRQL before = KeGetCurrentIrql();
+    ztc::kernel::SetCurrentIrql(DISPATCH_LEVEL);
+    {
+      ztc::kernel::DispatchCharge charge(ztc::kernel::dpcNanoseconds, ztc::kernel::dpcCalls);
+      routine(dpc, context, argument1, argument2);
+    }
+    if (KeGetCurrentIrql() != DISPATCH_LEVEL) {
+      KeBugCheckEx(0xC7 /* a DPC returned at another IRQL */, KeGetCurrentIrql(), 0, 0, 0);
+    }
+    ztc::kernel::SetCurrentIrql(before);
+    lock.lock();
+    ++finished_;
+    finishedChanged_.notify_all();
+    return true;
+  }
 
   void Run() {
     pthread_setname_np(pthread_self(), ztc::kernel::kDpcThreadName);
     ztc::kernel::SetCurrentIrql(DISPATCH_LEVEL);
     std::unique_lock lock(mutex_);
     for (;;) {
-      changed_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+      changed_.wait(lock, [&] { return stop_ || HasWork(nullptr); });
       if (stop_) return;
-      PRKDPC dpc = queue_.front();
-      queue_.pop_front();
-      dpc->Inserted = FALSE;
-      const PKDEFERRED_ROUTINE routine = dpc->DeferredRoutine;
-      PVOID context = dpc->DeferredContext;
-      PVOID argument1 = dpc->SystemArgument1;
-      PVOID argument2 = dpc->SystemArgument2;
-      lock.unlock();
-      {
-        ztc::kernel::DispatchCharge charge(ztc::kernel::dpcNanoseconds, ztc::kernel::dpcCalls);
-        routine(dpc, context, argument1, argument2);
-      }
-      if (KeGetCurrentIrql() != DISPATCH_LEVEL) {
-        KeBugCheckEx(0xC7 /* a DPC returned at another IRQL */, KeGetCurrentIrql(), 0, 0, 0);
-      }
-      lock.lock();
-      ++finished_;
-      changed_.notify_all();
+      RunNext(lock, nullptr);
     }
   }
 
+  static thread_local const void* currentRunner;
+
   std::mutex mutex_;  // guards queue_, the Inserted and argument fields of queued DPCs, the counters, stop_
-  std::condition_variable changed_;
-  std::deque<PRKDPC> queue_;
+  std::condition_variable changed_;          // work for the DPC thread, or stop
+  std::condition_variable finishedChanged_;  // finished_ grew
+  std::deque<Entry> queue_;
   unsigned long long inserted_ = 0;
-  unsigned long long finished_ = 0;  // run or removed, in queue order
+  unsigned long long finished_ = 0;  // run or removed
   bool stop_ = false;
   std::thread thread_;
 };
 
+thread_local const void* DpcQueue::currentRunner = nullptr;
+
 }  // namespace
+
+namespace ztc::kernel {
+namespace {
+
+void SetDpcRunner(const void* runner) {
+  DpcQueue::SetRunner(runner);
+}
+
+void RunDpcsOf(const void* runner) {
+  DpcQueue::Instance().RunQueuedFor(runner);
+}
+
+}  // namespace
+}  // namespace ztc::kernel
 
 void KeInitializeDpc(PRKDPC dpc, PKDEFERRED_ROUTINE deferredRoutine, PVOID deferredContext) {
   dpc->DeferredRoutine = deferredRoutine;

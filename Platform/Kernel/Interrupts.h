@@ -8,8 +8,10 @@
 // changes. KeSynchronizeExecution runs a routine at DIRQL under the same interrupt lock, so it excludes the
 // service routine.
 //
-// DPCs queued with KeInsertQueueDpc run in queue order on the kernel's DPC thread at DISPATCH_LEVEL, one at a
-// time. A DPC that is already queued is not queued again; one that is running may be queued anew.
+// DPCs queued with KeInsertQueueDpc run in queue order at DISPATCH_LEVEL: those that a service routine queues
+// on its interrupt thread once the routine has returned (as a processor runs the DPCs of its interrupt when
+// it leaves DIRQL), the others one at a time on the kernel's DPC thread. A DPC that is already queued is not
+// queued again; one that is running may be queued anew.
 
 #include "Platform/Kernel/Irql.h"
 

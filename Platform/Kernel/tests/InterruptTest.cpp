@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 #include "Platform/Kernel/BusAddressMap.h"
 #include "Platform/Kernel/DriverHost.h"
@@ -27,12 +28,15 @@ struct Context {
   std::atomic<int> isrCalls{0};
   std::atomic<KIRQL> isrIrql{0};
   std::atomic<KIRQL> dpcIrql{0};
+  std::atomic<std::thread::id> isrThread{};
+  std::atomic<std::thread::id> dpcThread{};
 };
 
 BOOLEAN Isr(PKINTERRUPT, PVOID serviceContext) {
   auto* context = static_cast<Context*>(serviceContext);
   ++context->isrCalls;
   context->isrIrql = KeGetCurrentIrql();
+  context->isrThread = std::this_thread::get_id();
   if (!context->claim) return FALSE;
   if (READ_REGISTER_ULONG(context->window0) == 0) return FALSE;
   WRITE_REGISTER_ULONG(context->window0 + 2, 1);  // acknowledge one request
@@ -53,6 +57,7 @@ BOOLEAN TakeFromIsr(PVOID synchronizeContext) {
 void Dpc(PKDPC, PVOID deferredContext, PVOID, PVOID) {
   auto* context = static_cast<Context*>(deferredContext);
   context->dpcIrql = KeGetCurrentIrql();
+  context->dpcThread = std::this_thread::get_id();
   KeSynchronizeExecution(context->interrupt, TakeFromIsr, context);
   KeSetEvent(&context->dpcDone, 0, FALSE);
 }
@@ -110,6 +115,8 @@ TEST_F(InterruptTest, LevelSensitiveLineIsServicedUntilItDropsAndDpcRunsAtDispat
       &context_);
   EXPECT_EQ(context_.isrIrql.load(), DEVICE_LEVEL);
   EXPECT_EQ(context_.dpcIrql.load(), DISPATCH_LEVEL);
+  // The routine's DPC ran on the interrupt thread, after the routine (below DIRQL).
+  EXPECT_EQ(context_.dpcThread.load(), context_.isrThread.load());
   EXPECT_EQ(KeGetCurrentIrql(), PASSIVE_LEVEL);
   device_->Detach();
 }
