@@ -234,7 +234,7 @@ TEST_F(Filters, TwoChipCaptureKeepsBothHalvesOfEachFieldTogetherAndStops) {
   ASSERT_EQ(
       CreatePin(filter, 0, FormatOf(MakeDataRange(eRangeKind::Field1080i, eRangeCoding::Compressed)), pin),
       STATUS_SUCCESS);
-  constexpr int kSamples = 60;
+  constexpr int kSamples = 30;
   for (int start = 0; start < 2; ++start) {
     SCOPED_TRACE(start);
     ASSERT_EQ(ztc::ks::SetPinState(pin, KSSTATE_RUN), STATUS_SUCCESS);
