@@ -4,6 +4,7 @@
 // Interfaces name their IID for the typed queries with ZTC_INTERFACE_IID(IFoo) (at global scope, after
 // IID_IFoo is declared); IID_PPV_ARGS(&p) then gives the IID and the out pointer of p.
 
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -54,7 +55,7 @@ class CComPtr {
   }
   CComPtr& operator=(const CComPtr& other) { return *this = other.p; }
   CComPtr& operator=(CComPtr&& other) noexcept {
-    if (this != &other) {
+    if (this != std::addressof(other)) {
       Release();
       p = std::exchange(other.p, nullptr);
     }

@@ -1,6 +1,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "Platform/Com/ComApi.h"
 #include "Platform/Com/ComPtr.h"
 #include "Platform/Com/tests/TestCounter.h"
@@ -178,6 +180,20 @@ TEST_F(ComCreation, AggregationKeepsOneReferenceCount) {
   alone->Release();
   unknown->Release();
   EXPECT_EQ(unknown->Release(), 1u);
+}
+
+TEST_F(ComCreation, AMoveAssignedPointerTakesOverTheReference) {
+  ASSERT_EQ(Entry("DllRegisterServer")(), S_OK);
+  CComPtr<ICounter> first;
+  ASSERT_EQ(first.CoCreateInstance(CLSID_TestCounter), S_OK);
+  CComPtr<ICounter> second;
+  second = std::move(first);
+  EXPECT_TRUE(!first);
+  ASSERT_FALSE(!second);
+  EXPECT_EQ(second->AddRef(), 2u);  // still the one reference, and ours
+  second->Release();
+  second = CComPtr<ICounter>();
+  EXPECT_EQ(Entry("DllCanUnloadNow")(), S_OK);
 }
 
 TEST(ComRuntime, InitialisationIsCountedPerThread) {
