@@ -254,6 +254,10 @@ void BoardDevice::StopChips(ULONG modeWord) {
     chips_[c].SignalPortSlots();
   }
   Synchronized([this] { hdModule_.Disable(); });
+  // The halt cleared the chips' owner, but a boot interrupt's deferred call (a boot that came after its
+  // wait ran out) may still be programming them from the owner it took: wait for it, so that the filter
+  // holding the parameters can go once its pin has stopped.
+  KeFlushQueuedDpcs();
 }
 
 void BoardDevice::EnableInterruptsOfChips(ULONG modeWord) {
