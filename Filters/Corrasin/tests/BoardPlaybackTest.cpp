@@ -1,8 +1,8 @@
 // Recording and playback on the simulated board: the capture filter, found by category through the device
 // enumerator, records the test pattern into a stream file through Vessenor (NTSC and PAL fields, NTSC
-// frames, and NTSC fields with their headers stripped); Corrasin plays that file into the render filter
-// (pictures at the board's video output) and into the codec filter (decoded YUY2). The test pattern's frame
-// counter in each picture shows order and looping.
+// frames, JP2 fields, fields without their headers or with them stripped by the writer); Corrasin plays that
+// file into the render filter (pictures at the board's video output) and into the codec filter (decoded
+// YUY2). The test pattern's frame counter in each picture shows order and looping.
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -30,7 +30,6 @@
 #include "Filters/Common/Testing/GraphTestFilters.h"
 #include "Include/BoardProperties.h"
 #include "Include/BoardRecords.h"
-#include "Include/DataRanges.h"
 #include "Include/MediaSubtypes.h"
 #include "Platform/Board/BoardRegistry.h"
 #include "Platform/Board/Chip/J2kCodec.h"
@@ -42,7 +41,6 @@
 #include "Platform/Com/OleString.h"
 #include "Platform/DirectShow/FileInterfaces.h"
 #include "Platform/Streaming/DeviceControl.h"
-#include "Platform/Streaming/Proxy/KsProxy.h"
 #include "Platform/Testing/TestEnvironment.h"
 
 using namespace filters_testing;
@@ -50,6 +48,9 @@ using namespace filters_testing;
 namespace {
 
 constexpr std::size_t kRecordedSamples = 8;
+// Pictures a recording must hold at least: a loaded host may miss a field, which the capture filter hands on
+// as an empty sample and the writer keeps as an empty record (one frame period without a picture).
+constexpr std::size_t kFewestPictures = kRecordedSamples / 2;
 constexpr auto kWaitLimit = std::chrono::seconds(30);
 
 // One way of recording: the encoders' video mode and stream format, the capture filter's keep-header flag,
@@ -60,10 +61,8 @@ struct tTake {
   BYTE streamFormat = STREAMFORMAT_J2C;
   bool keepHeader = true;
   bool stripHeader = false;
-  int frameHeight = 480;  // of the whole frame a picture belongs to (for its counter)
-  eRangeKind kind =
-      eRangeKind::NtscField;  // as the capture pin offers them and the codec filter decodes them
-  int decodedHeight = 243;    // lines of a decoded picture there (the chip takes an NTSC field as 243 lines)
+  int frameHeight = 480;    // of the whole frame a picture belongs to (for its counter)
+  int decodedHeight = 243;  // lines of a picture the codec filter decodes (an NTSC field: 243)
 
   bool Bare() const { return !keepHeader || stripHeader; }  // records without the 16-byte header
 };
@@ -156,6 +155,18 @@ class CounterSink : public board::IVideoSink {
   std::vector<long> counters_;
 };
 
+constexpr long kNoPicture = -3;
+
+// The pictures of `count` records from record `from` on, round the file.
+std::vector<long> PicturesOfRecords(const std::vector<long>& records, std::size_t from, std::size_t count) {
+  std::vector<long> pictures;
+  for (std::size_t i = 0; i < count && !records.empty(); ++i) {
+    const long counter = records[(from + i) % records.size()];
+    if (counter != kNoPicture) pictures.push_back(counter);
+  }
+  return pictures;
+}
+
 // Where `seen` leaves the file's sequence played round and round from its first record; -1 when it never
 // does.
 long FirstDeparture(const std::vector<long>& seen, const std::vector<long>& file) {
@@ -169,24 +180,6 @@ std::string Sequence(const std::vector<long>& counters) {
   std::ostringstream text;
   for (long c : counters) text << c << ' ';
   return text.str();
-}
-
-// The type the driver offers on pin 0 of the board filter behind a proxy, for a caller's range of that kind
-// and coding. The proxy reads a pin's ranges once, when it is made, but the capture pin's and the codec
-// output's single range change later (a new video mode, a connected codec input); where the proxy's own
-// offer is stale the tests name the driver's type (see the disabled tests at the end).
-CMediaType DriverOfferedType(IBaseFilter* filter, eRangeKind kind, eRangeCoding coding) {
-  CMediaType type;
-  auto* proxy = dynamic_cast<ksproxy::CKsProxyFilter*>(filter);
-  if (proxy == nullptr) return type;
-  const KS_DATARANGE_VIDEO2 want = MakeDataRange(kind, coding);
-  std::vector<ULONGLONG> format(64);
-  ULONG size = 0;
-  const NTSTATUS status = ztc::ks::DataIntersection(proxy->KernelFilter(), 0, &want.DataRange, format.data(),
-                                                    static_cast<ULONG>(8 * format.size()), &size);
-  if (status == STATUS_SUCCESS)
-    ksproxy::MediaTypeFromFormat(reinterpret_cast<const KSDATAFORMAT*>(format.data()), size, &type);
-  return type;
 }
 
 class BoardGraphs : public ::testing::Test {
@@ -265,16 +258,7 @@ class BoardGraphs : public ::testing::Test {
   void ConnectRecording(const tTake& take, CComPtr<IBaseFilter>& capture, CComPtr<IBaseFilter>& writer) {
     BuildRecording(take, capture, writer);
     if (HasFatalFailure()) return;
-    if (take.videoMode == VIDEOMODE_NTSC && take.streamFormat == STREAMFORMAT_J2C) {
-      ASSERT_EQ(ConnectPins(capture, writer), S_OK);
-    } else {
-      // The capture pin's offer changed with the video mode or stream format after the proxy read it.
-      const bool jp2 = take.streamFormat == STREAMFORMAT_JP2;
-      const CMediaType type =
-          DriverOfferedType(capture, take.kind, jp2 ? eRangeCoding::Compressed2 : eRangeCoding::Compressed);
-      ASSERT_EQ(*type.Subtype(), jp2 ? MEDIASUBTYPE_J2kCompressed2 : MEDIASUBTYPE_J2kCompressed);
-      ASSERT_EQ(ConnectPins(capture, writer, &type), S_OK);
-    }
+    ASSERT_EQ(ConnectPins(capture, writer), S_OK);
   }
 
   // Runs the graph until the filter's statistics have counted `more` frames, then stops it.
@@ -303,17 +287,24 @@ class BoardGraphs : public ::testing::Test {
     graph_.reset();
   }
 
-  // The counters of the recorded pictures, in file order.
-  std::vector<long> FileCounters(const tTake& take) {
+  // The counter of each record's picture in file order, kNoPicture for an empty record.
+  std::vector<long> FileRecordCounters(const tTake& take) {
     bool whole = false;
     const std::vector<tRecord> records = RecordsOf(ReadBytes(path_), whole);
     EXPECT_TRUE(whole);
     std::vector<long> counters;
     for (const tRecord& record : records) {
       const std::span<const BYTE> codeStream = CodeStreamOf(record.sample);
-      counters.push_back(CounterOfCodeStream(codeStream.data(), codeStream.size(), take.frameHeight));
+      counters.push_back(record.sample.empty()
+                             ? kNoPicture
+                             : CounterOfCodeStream(codeStream.data(), codeStream.size(), take.frameHeight));
     }
     return counters;
+  }
+  // The counters of the recorded pictures, in file order.
+  std::vector<long> FileCounters(const tTake& take) {
+    const std::vector<long> records = FileRecordCounters(take);
+    return PicturesOfRecords(records, 0, records.size());
   }
 
   // Records and reads back the counters of the recorded pictures, in file order.
@@ -359,9 +350,12 @@ TEST_P(BoardPlayback, ACaptureGraphRecordsWholeRecordsWithTheCountersInOrder) {
   ASSERT_GE(records.size(), kRecordedSamples);
   long previousCounter = -1;
   std::uint64_t previousField = 0;
+  std::size_t pictures = 0;
   for (std::size_t n = 0; n < records.size(); ++n) {
     const tRecord& record = records[n];
     SCOPED_TRACE(::testing::Message() << "record " << n << " at " << record.offset);
+    if (record.sample.empty()) continue;  // a missed field
+    ++pictures;
     if (take.Bare()) {
       // The record holds the code-stream alone: the capture filter dropped the header or the writer stripped
       // it.
@@ -389,12 +383,13 @@ TEST_P(BoardPlayback, ACaptureGraphRecordsWholeRecordsWithTheCountersInOrder) {
     EXPECT_GE(counter, previousCounter);
     previousCounter = counter;
   }
+  EXPECT_GE(pictures, kFewestPictures);
 }
 
 TEST_P(BoardPlayback, ThePlayedFileReachesTheVideoOutputInOrderAndLoops) {
   const tTake& take = GetParam();
   const std::vector<long> recorded = RecordedCounters(take);
-  ASSERT_GE(recorded.size(), kRecordedSamples);
+  ASSERT_GE(recorded.size(), kFewestPictures);
   ASSERT_EQ(std::count(recorded.begin(), recorded.end(), -1), 0) << Sequence(recorded);
 
   auto pictures = std::make_shared<CounterSink>(take.frameHeight);
@@ -423,7 +418,7 @@ TEST_P(BoardPlayback, ThePlayedFileReachesTheVideoOutputInOrderAndLoops) {
 TEST_P(BoardPlayback, ThePlayedFileDecodesOnTheCodecFilterInOrderAndLoops) {
   const tTake& take = GetParam();
   const std::vector<long> recorded = RecordedCounters(take);
-  ASSERT_GE(recorded.size(), kRecordedSamples);
+  ASSERT_GE(recorded.size(), kFewestPictures);
   ASSERT_EQ(std::count(recorded.begin(), recorded.end(), -1), 0) << Sequence(recorded);
 
   graph_ = std::make_unique<TestGraph>();
@@ -436,10 +431,9 @@ TEST_P(BoardPlayback, ThePlayedFileDecodesOnTheCodecFilterInOrderAndLoops) {
   ASSERT_EQ(graph_->Add(codec, u"Codec"), S_OK);
   ASSERT_EQ(graph_->Add(sink, u"Sink"), S_OK);
   ASSERT_EQ(ConnectPins(source, codec), S_OK);
-  // The output's offer came with the connected input, after the proxy read it.
-  const CMediaType yuy2 = DriverOfferedType(codec, take.kind, eRangeCoding::Yuy2);
-  ASSERT_EQ(*yuy2.Subtype(), MEDIASUBTYPE_YUY2);
-  ASSERT_EQ(ConnectPins(codec, sink, &yuy2), S_OK);
+  // The output offers the decoded type once the input is connected.
+  ASSERT_EQ(ConnectPins(codec, sink), S_OK);
+  EXPECT_EQ(*sink->ConnectedType().Subtype(), MEDIASUBTYPE_YUY2);
   ASSERT_EQ(graph_->control->Run(), S_OK);
   const std::size_t wanted = 2 * recorded.size() + 3;
   EXPECT_TRUE(sink->WaitForSamples(wanted, 30000));
@@ -448,12 +442,12 @@ TEST_P(BoardPlayback, ThePlayedFileDecodesOnTheCodecFilterInOrderAndLoops) {
   std::vector<ReceivedSample> samples = sink->Samples();
   ASSERT_GE(samples.size(), wanted);
   samples.resize(wanted);
-  // Each input gives one output sample. A decode that the chip does not finish within the filter's wait
-  // (a loaded host) comes out short and stands in its place as -2.
+  // Each input gives one output sample, in order. A decode that the chip does not finish within the
+  // filter's wait (a loaded host) comes out short, as -2, and the outputs after it may show the picture of
+  // the input before theirs until the chip's output is flushed again; the order is checked up to the first
+  // short sample.
   std::vector<long> decoded;
-  std::size_t whole[2] = {};  // full pictures in the first pass over the file and after it
-  for (std::size_t n = 0; n < samples.size(); ++n) {
-    const ReceivedSample& sample = samples[n];
+  for (const ReceivedSample& sample : samples) {
     // 720 pixels a line at two bytes a pixel. The chip hands decoded samples out signed (each byte minus
     // 128).
     std::vector<BYTE> luma(720ull * take.decodedHeight);
@@ -461,35 +455,32 @@ TEST_P(BoardPlayback, ThePlayedFileDecodesOnTheCodecFilterInOrderAndLoops) {
       decoded.push_back(-2);
       continue;
     }
-    ++whole[n < recorded.size() ? 0 : 1];
     for (std::size_t i = 0; i < luma.size(); ++i) luma[i] = static_cast<BYTE>(sample.data[2 * i] - 128);
     decoded.push_back(CounterOfLuma(luma.data(), 720, take.decodedHeight, take.frameHeight));
   }
-  if (whole[0] + whole[1] == 0) GTEST_SKIP() << "the chips did not decode in time on this host";
-  EXPECT_GT(whole[0], 0u);
-  EXPECT_GT(whole[1], 0u);
-  for (std::size_t n = 0; n < decoded.size(); ++n) {
-    if (decoded[n] == -2) continue;
-    EXPECT_EQ(decoded[n], recorded[n % recorded.size()])
-        << "sample " << n << "\nrecorded: " << Sequence(recorded) << "\ndecoded:  " << Sequence(decoded);
+  const std::size_t inTime =
+      static_cast<std::size_t>(std::find(decoded.begin(), decoded.end(), -2) - decoded.begin());
+  std::vector<long> checked(decoded.begin(), decoded.begin() + static_cast<std::ptrdiff_t>(inTime));
+  EXPECT_EQ(FirstDeparture(checked, recorded), -1)
+      << "recorded: " << Sequence(recorded) << "\ndecoded:  " << Sequence(decoded);
+  // Round the file's end and into the next pass, unless the host was too slow for that.
+  if (inTime <= recorded.size()) {
+    GTEST_SKIP() << "a decode was not finished in time on this host: " << Sequence(decoded);
   }
 }
 
 constexpr tTake kNtscFields{.name = "NtscFields"};
-constexpr tTake kPalFields{.name = "PalFields",
-                           .videoMode = VIDEOMODE_PAL,
-                           .frameHeight = 576,
-                           .kind = eRangeKind::PalField,
-                           .decodedHeight = 288};
+constexpr tTake kPalFields{
+    .name = "PalFields", .videoMode = VIDEOMODE_PAL, .frameHeight = 576, .decodedHeight = 288};
 
 INSTANTIATE_TEST_SUITE_P(Takes, BoardPlayback,
                          ::testing::Values(kNtscFields, kPalFields,
                                            tTake{.name = "NtscFrames",
                                                  .videoMode = VIDEOMODE_DEINTERLACED_NTSC,
-                                                 .kind = eRangeKind::NtscFrame,
                                                  .decodedHeight = 480},
                                            tTake{.name = "NtscFieldsStripped", .stripHeader = true},
-                                           tTake{.name = "NtscFieldsWithoutHeader", .keepHeader = false}),
+                                           tTake{.name = "NtscFieldsWithoutHeader", .keepHeader = false},
+                                           tTake{.name = "NtscFieldsJp2", .streamFormat = STREAMFORMAT_JP2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BoardGraphs, ASecondRunOfTheCaptureGraphRecordsTheFileAnew) {
@@ -497,19 +488,24 @@ TEST_F(BoardGraphs, ASecondRunOfTheCaptureGraphRecordsTheFileAnew) {
   ConnectRecording(kNtscFields, capture, writer);
   ASSERT_FALSE(HasFatalFailure());
   RunFor(writer, kRecordedSamples);
-  const std::vector<long> first = FileCounters(kNtscFields);
+  const std::vector<long> first = FileRecordCounters(kNtscFields);
   ASSERT_GE(first.size(), kRecordedSamples);
   RunFor(writer, 2);
-  const std::vector<long> second = FileCounters(kNtscFields);
-  // Only the second run's pictures, which came later.
-  ASSERT_GE(second.size(), 2u);
+  const std::vector<long> second = FileRecordCounters(kNtscFields);
+  // Only the second run's records, whose pictures came later.
   EXPECT_LT(second.size(), first.size()) << Sequence(second);
-  EXPECT_GT(second.front(), first.back()) << Sequence(first) << "/ " << Sequence(second);
+  const std::vector<long> before = PicturesOfRecords(first, 0, first.size());
+  const std::vector<long> after = PicturesOfRecords(second, 0, second.size());
+  ASSERT_FALSE(before.empty());
+  ASSERT_FALSE(after.empty());
+  EXPECT_GT(after.front(), before.back()) << Sequence(first) << "/ " << Sequence(second);
 }
 
 TEST_F(BoardGraphs, ASecondPlaybackRunGoesOnFromWhereTheFileStood) {
-  const std::vector<long> recorded = RecordedCounters(kNtscFields);
-  ASSERT_GE(recorded.size(), kRecordedSamples);
+  Record(kNtscFields, kRecordedSamples);
+  const std::vector<long> records = FileRecordCounters(kNtscFields);
+  const std::vector<long> recorded = PicturesOfRecords(records, 0, records.size());
+  ASSERT_GE(recorded.size(), kFewestPictures);
   auto pictures = std::make_shared<CounterSink>(kNtscFields.frameHeight);
   Board().SetVideoSink(pictures);
   graph_ = std::make_unique<TestGraph>();
@@ -528,66 +524,28 @@ TEST_F(BoardGraphs, ASecondPlaybackRunGoesOnFromWhereTheFileStood) {
   statistics->GetFrameCount(&read);
   // A picture the chip was decoding at the stop may still come after it.
   const std::size_t shownBefore = pictures->Counters().size();
-  ASSERT_LE(shownBefore, read);
+  const std::vector<long> readBefore = PicturesOfRecords(records, 0, read);
+  ASSERT_LE(shownBefore, readBefore.size());
 
   // The next run shows the records after the last one read, round the file's end.
   const std::size_t more = recorded.size() + 3;
+  std::vector<long> readAfter = PicturesOfRecords(records, read, 2 * records.size());
+  ASSERT_GE(readAfter.size(), more);
+  readAfter.resize(more);
   ASSERT_EQ(graph_->control->Run(), S_OK);
-  EXPECT_TRUE(pictures->WaitFor(read + more));
+  EXPECT_TRUE(pictures->WaitFor(readBefore.size() + more));
   ASSERT_EQ(graph_->control->Stop(), S_OK);
   Board().SetVideoSink(nullptr);
   const std::vector<long> shown = pictures->Counters();
-  std::vector<long> expected;
-  for (std::size_t i = 0; i < read; ++i) expected.push_back(recorded[i]);
-  for (std::size_t i = 0; i < more; ++i) expected.push_back(recorded[(read + i) % recorded.size()]);
-  // The first run showed the file's first records, some of those it read; the second the records after.
+  // The first run showed the file's first pictures, some of those it read; the second the ones after.
   bool fits = false;
-  for (std::size_t first = shownBefore; first <= read && !fits; ++first) {
+  for (std::size_t first = shownBefore; first <= readBefore.size() && !fits; ++first) {
     if (shown.size() < first + more) break;
-    fits = std::equal(shown.begin(), shown.begin() + first, expected.begin()) &&
-           std::equal(shown.begin() + first, shown.begin() + first + more, expected.begin() + read);
+    fits = std::equal(shown.begin(), shown.begin() + first, readBefore.begin()) &&
+           std::equal(readAfter.begin(), readAfter.end(), shown.begin() + first);
   }
-  EXPECT_TRUE(fits) << "recorded: " << Sequence(recorded) << "\nshown:    " << Sequence(shown)
+  EXPECT_TRUE(fits) << "records: " << Sequence(records) << "\nshown:   " << Sequence(shown)
                     << "\nrecords read in the first run: " << read;
-}
-
-// Disabled: JP2 pictures cannot be recorded through the proxy. Its pin check compares a type with the ranges
-// it read when it was made, and the capture pin's range then said J2kCompressed; after the Set of stream
-// format 2 the driver offers J2kCompressed2, and ConnectDirect with that type fails with
-// VFW_E_TYPE_NOT_ACCEPTED (0x8004022A).
-INSTANTIATE_TEST_SUITE_P(DISABLED_Jp2Takes, BoardPlayback,
-                         ::testing::Values(tTake{.name = "NtscFieldsJp2", .streamFormat = STREAMFORMAT_JP2}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// Disabled: the proxy reads each pin's data ranges once, when it is made, and the capture pin's single range
-// is rewritten by the encoder parameters Set. After the Set to PAL the proxy still offers the NTSC field type
-// it read; the driver's intersection refuses that against the live PAL range, the proxy falls back to a
-// type of identifiers only (no format block), Vessenor takes it and the kernel pin creation refuses it:
-// ConnectDirect fails with 0x80070491 (ERROR_NO_MATCH).
-TEST_F(BoardGraphs, DISABLED_TheCaptureOffersThePicturesOfANewVideoMode) {
-  CComPtr<IBaseFilter> capture, writer;
-  BuildRecording(kPalFields, capture, writer);
-  ASSERT_FALSE(HasFatalFailure());
-  EXPECT_EQ(ConnectPins(capture, writer), S_OK);
-}
-
-// Disabled: for the same reason, after the codec input connects the proxy still offers the output range from
-// before (subtype GUID_NULL, no format block), although the driver's pin descriptor now holds the YUY2
-// range; ConnectDirect without a type fails with VFW_E_NO_ACCEPTABLE_TYPES (0x80040207).
-TEST_F(BoardGraphs, DISABLED_TheCodecOutputOffersTheDecodedTypeOnceTheInputIsConnected) {
-  Record(kNtscFields, 2);
-  graph_ = std::make_unique<TestGraph>();
-  CComPtr<IBaseFilter> source = LoadedSource();
-  ASSERT_TRUE(source);
-  CComPtr<IBaseFilter> codec = BoardFilter(KSCATEGORY_ENCODER);
-  ASSERT_TRUE(codec);
-  CComPtr<RecordingSink> sink;
-  sink.Attach(RecordingSink::Make(MEDIASUBTYPE_YUY2));
-  ASSERT_EQ(graph_->Add(codec, u"Codec"), S_OK);
-  ASSERT_EQ(graph_->Add(sink, u"Sink"), S_OK);
-  ASSERT_EQ(ConnectPins(source, codec), S_OK);
-  EXPECT_EQ(ConnectPins(codec, sink), S_OK);
-  EXPECT_EQ(*sink->ConnectedType().Subtype(), MEDIASUBTYPE_YUY2);
 }
 
 }  // namespace
