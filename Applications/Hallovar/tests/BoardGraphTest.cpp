@@ -1,35 +1,33 @@
-// The demonstration's graphs on the simulated board: the driver booted with one board, the proxy extension
-// and the stream filters registered as the installation does.
+// The demonstration's graphs on the simulated board: one or two boards of the machine description, the
+// proxy extensions and the stream filters registered as the installation does.
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <functional>
+#include <thread>
 
 #include "Applications/Hallovar/DemoGraph.h"
 #include "Applications/Hallovar/GraphHelpers.h"
-#include "Driver/tests/FirmwareImages.h"
-#include "Driver/tests/SimulatedBoard.h"
+#include "Applications/Hallovar/tests/BoardMachine.h"
+#include "Filters/Common/StreamFile.h"
 #include "Filters/Common/StreamFilterInterfaces.h"
+#include "Filters/Common/Testing/CodeStreams.h"
 #include "Include/BoardSettings.h"
+#include "Platform/Board/BoardRegistry.h"
+#include "Platform/Board/Chip/CodecChip.h"
 #include "Platform/Board/EvaluationBoard.h"
 #include "Platform/Board/Machine.h"
 #include "Platform/Com/ComApi.h"
 #include "Platform/Streaming/DeviceControl.h"
 #include "Platform/Testing/TestEnvironment.h"
 
-namespace {
+using namespace hallovar_testing;
 
-void RegisterPlugin(const std::string& fileName) {
-  void* plugin = dlopen((ztc::testing::BinaryDir() / fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(plugin, nullptr) << dlerror();
-  auto entry = reinterpret_cast<HRESULT (*)()>(dlsym(plugin, "DllRegisterServer"));
-  ASSERT_NE(entry, nullptr);
-  ASSERT_EQ(entry(), S_OK) << fileName;
-}
+namespace {
 
 class Host : public DemoGraphHost {
  public:
@@ -42,27 +40,34 @@ class Host : public DemoGraphHost {
   bool ChooseInputFile(QString&, QString&) override { return false; }
 };
 
-std::string ErrorLog() {
-  std::ifstream in("VR_Error_Log.txt");
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+// A compressed stream file of `count` small pictures, its header naming the video mode.
+std::filesystem::path WriteStreamFile(int count, BYTE videoMode) {
+  const tStreamFileHeader fileHeader = MakeCompressedStreamFileHeader(videoMode);
+  const auto header = StreamFileHeaderBytes(fileHeader, eStreamFileForm::Compressed);
+  std::vector<BYTE> file(header.begin(), header.end());
+  for (int i = 0; i < count; ++i) {
+    const std::vector<BYTE> picture = filters_testing::EncodeCodeStream(64, 48, 3, i);
+    const tSampleRecordHeader record = MakeSampleRecordHeader(static_cast<DWORD>(picture.size()));
+    const BYTE* at = reinterpret_cast<const BYTE*>(&record);
+    file.insert(file.end(), at, at + sizeof record);
+    file.insert(file.end(), picture.begin(), picture.end());
+  }
+  const auto path = ztc::testing::WorkDir() / "clip.bin";
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  return path;
+}
+
+bool WaitUntil(const std::function<bool()>& done) {
+  for (int n = 0; n < 600 && !done(); ++n) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return done();
 }
 
 class BoardGraph : public ::testing::Test {
  protected:
   void SetUp() override {
     CoInitialize(nullptr);
-    tressil::testing::WriteFirmwareFile("encType2.kel", tressil::testing::RawEncoderImage());
-    ztc::ks::BootConfiguration configuration;
-    configuration.driverImage = ztc::testing::BinaryDir() / "libTressil.so";
-    configuration.serviceName = "TRESSIL";
-    configuration.devices = [] {
-      return std::vector<std::shared_ptr<hw::IPciDevice>>{std::make_shared<board::EvaluationBoard>(
-          board::BoardConfig::ForVariant(board::BoardVariant::TwoChipSd), board::DefaultChipFactory())};
-    };
-    ztc::ks::SetBootConfiguration(configuration);
-    for (const char* plugin : {"Quorrel.so", "Pellor.so", "Vessenor.so"}) RegisterPlugin(plugin);
+    InstallBoardMachine();
   }
   void TearDown() override {
     graph_.TearDown();
@@ -122,7 +127,6 @@ TEST_F(BoardGraph, StandardDefinitionPassThroughUsesOneBoardForBoth) {
 namespace {
 
 TEST_F(BoardGraph, EncodeToNetHandsThePacketSizeToTheSender) {
-  RegisterPlugin("Nasprel.so");
   host_.settings.SetFormatVideoModes(2);
   ASSERT_EQ(graph_.BuildEncodeToNetGraph(), S_OK) << ErrorLog();
   CComPtr<INetStreamSettings> net;
@@ -130,6 +134,137 @@ TEST_F(BoardGraph, EncodeToNetHandsThePacketSizeToTheSender) {
   int size = 0;
   ASSERT_EQ(net->GetPacketSize(&size), S_OK);
   EXPECT_EQ(size, 16334);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BoardGraph, DecodeOnOneBoardPlaysTheFileOnItsVideoOutput) {
+  host_.settings.inputPathName = QString::fromStdString(WriteStreamFile(3, 0).string());
+  host_.settings.format = 0;
+  ASSERT_EQ(graph_.BuildDecodeGraph(), S_OK) << ErrorLog();
+  // The capture search marked the only board in use; the render search found it again after clearing.
+  EXPECT_EQ(graph_.BoardInUse(0), '0');
+  EXPECT_EQ(graph_.BoardInUse(1), '1');
+  EXPECT_EQ(host_.settings.format, 2) << "NTSC, from the file's video mode";
+  const std::uint64_t before = Shown(0);
+  ASSERT_EQ(graph_.Run(), S_OK);
+  EXPECT_TRUE(WaitUntil([&] { return Shown(0) >= before + 4; })) << Shown(0) - before;
+  graph_.StopAndRewind();
+  EXPECT_EQ(ErrorLog(), "");
+}
+
+TEST_F(BoardGraph, DecodeOnTwoBoardsGoesToTheBoardTheCardOrderNames) {
+  WriteMachine("board two-chip-sd\nboard two-chip-sd\n");
+  host_.settings.inputPathName = QString::fromStdString(WriteStreamFile(3, 0).string());
+  const struct {
+    bool cardOrder;
+    int board;  // that shows the file
+  } cases[] = {{false, 1}, {true, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cardOrder);
+    graph_.ClearBoardInUse();
+    host_.settings.cardOrder = c.cardOrder;
+    ASSERT_EQ(graph_.BuildDecodeGraph(), S_OK) << ErrorLog();
+    const std::uint64_t before[2] = {Shown(0), Shown(1)};
+    ASSERT_EQ(graph_.Run(), S_OK);
+    EXPECT_TRUE(WaitUntil([&] { return Shown(c.board) >= before[c.board] + 3; }));
+    graph_.TearDown();
+    EXPECT_EQ(Shown(1 - c.board), before[1 - c.board]) << "the other board shows nothing";
+  }
+}
+
+// The PLL high byte of a board's chips: the capture board set-up writes PLL HI into both.
+std::uint32_t PllHighOf(int board) {
+  return board::AsCodecChip(board::LiveBoard(board)->Chip(0))->ReadHostRegister(board::chipreg::kPllHigh) &
+         0xFF;
+}
+
+TEST_F(BoardGraph, HighDefinitionPassThroughOnTwoBoardsCapturesOnTheBoardTheCardOrderNames) {
+  WriteMachine("board hd-module\nboard hd-module\n");
+  host_.settings.format = 0;  // 1080i SDI
+  host_.settings.SetFormatVideoModes(0);
+  const struct {
+    bool cardOrder;
+    int captureBoard;
+    BYTE pllHi;  // a value of its own in each case
+  } cases[] = {{false, 0, 0x5A}, {true, 1, 0x6B}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cardOrder);
+    graph_.ClearBoardInUse();
+    host_.settings.cardOrder = c.cardOrder;
+    host_.settings.pllHi = c.pllHi;
+    ASSERT_EQ(graph_.BuildPassThroughGraph(), S_OK) << ErrorLog();
+    EXPECT_TRUE(host_.settings.cardOrder == c.cardOrder) << "high definition keeps the card order";
+    EXPECT_EQ(PllHighOf(c.captureBoard), c.pllHi);
+    EXPECT_NE(PllHighOf(1 - c.captureBoard), c.pllHi);
+    graph_.TearDown();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+const BYTE* Bytes(const tRenderBoardParms& records) {
+  return reinterpret_cast<const BYTE*>(&records);
+}
+
+tRenderBoardParms DecoderRecordsOf(IBaseFilter* sink) {
+  tRenderBoardParms records{};
+  CComPtr<IRenderBoardSettings> render;
+  EXPECT_EQ(sink->QueryInterface(IID_IRenderBoardSettings, reinterpret_cast<void**>(&render)), S_OK);
+  if (render) {
+    EXPECT_EQ(render->GetDecoderParams(&records), S_OK);
+  }
+  return records;
+}
+
+TEST_F(BoardGraph, DecodingAnMxfFileSelectsTheOutputsOfBothDecoderRecords) {
+  host_.settings.inputPathName = QString::fromStdString(
+      (ztc::testing::SourceDir() / "Filters/Corrasin/tests/data/testsrc_64x48_j2k.mxf").string());
+  ASSERT_EQ(graph_.BuildDecodeGraph(), S_OK) << ErrorLog();
+  const tRenderBoardParms records = DecoderRecordsOf(graph_.Sink());
+  EXPECT_EQ(Bytes(records)[4], 2);
+  EXPECT_EQ(Bytes(records)[12 + 4], 1);
+}
+
+TEST_F(BoardGraph, Decoding720pOnABoardWithTheHdmiConnectorSetsBothDecoderRecords) {
+  WriteMachine("board hd-variant\n");
+  host_.settings.inputPathName = QString::fromStdString(WriteStreamFile(2, 6).string());
+  ASSERT_EQ(graph_.BuildDecodeGraph(), S_OK) << ErrorLog();
+  EXPECT_TRUE(graph_.HdmiFlag());
+  EXPECT_EQ(host_.settings.format, 1) << "720p SDI";
+  const tRenderBoardParms records = DecoderRecordsOf(graph_.Sink());
+  EXPECT_EQ(Bytes(records)[9], 0x40);
+  EXPECT_EQ(Bytes(records)[12 + 9], 0x50);
+}
+
+// Compressed records of a stream file: the 8-byte file header, then each record's 8-byte header and data.
+int RecordsIn(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<BYTE> file((std::istreambuf_iterator<char>(in)), {});
+  int records = 0;
+  for (size_t at = 8; at + 8 <= file.size(); ++records) {
+    const size_t length =
+        size_t(file[at + 4]) << 24 | size_t(file[at + 5]) << 16 | size_t(file[at + 6]) << 8 | file[at + 7];
+    if (at + 8 + length > file.size()) break;
+    at += 8 + length;
+  }
+  return records;
+}
+
+TEST_F(BoardGraph, EncodeToFileRunsAndTheWriterKeepsTheCapturedFields) {
+  host_.settings.format = 2;
+  host_.settings.SetFormatVideoModes(2);
+  const auto output = ztc::testing::WorkDir() / "take.bin";
+  host_.settings.outputPathName = QString::fromStdString(output.string());
+  ASSERT_EQ(graph_.BuildEncodeToFileGraph(), S_OK) << ErrorLog();
+  ASSERT_EQ(graph_.Run(), S_OK);
+  EXPECT_TRUE(WaitUntil([&] { return RecordsIn(output) >= 4; })) << RecordsIn(output);
+  graph_.TearDown();
+  EXPECT_GE(RecordsIn(output), 4);
 }
 
 }  // namespace

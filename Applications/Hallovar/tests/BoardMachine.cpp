@@ -1,0 +1,58 @@
+#include "Applications/Hallovar/tests/BoardMachine.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "Driver/tests/FirmwareImages.h"
+#include "Driver/tests/SimulatedBoard.h"
+#include "Platform/Board/BoardRegistry.h"
+#include "Platform/Board/EvaluationBoard.h"
+#include "Platform/Com/Unknown.h"
+#include "Platform/Streaming/DeviceControl.h"
+#include "Platform/Testing/TestEnvironment.h"
+
+namespace hallovar_testing {
+
+namespace {
+
+void RegisterPlugin(const std::string& fileName) {
+  void* plugin = dlopen((ztc::testing::BinaryDir() / fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(plugin, nullptr) << dlerror();
+  auto entry = reinterpret_cast<HRESULT (*)()>(dlsym(plugin, "DllRegisterServer"));
+  ASSERT_NE(entry, nullptr);
+  ASSERT_EQ(entry(), S_OK) << fileName;
+}
+
+}  // namespace
+
+void InstallBoardMachine() {
+  tressil::testing::WriteFirmwareFile("encType2.kel", tressil::testing::RawEncoderImage());
+  tressil::testing::WriteFirmwareFile("decType2.kel", tressil::testing::RawDecoderImage());
+  WriteMachine("board two-chip-sd\n");
+  for (const char* plugin : {"Quorrel.so", "Pellor.so", "Vessenor.so", "Corrasin.so", "Nasprel.so"})
+    RegisterPlugin(plugin);
+}
+
+void WriteMachine(const char* description) {
+  std::ofstream(ztc::testing::SystemRoot() / "machine.txt") << description;
+}
+
+void ShutdownMachine() {
+  ztc::ks::ShutdownDevices();
+}
+
+std::uint64_t Shown(int board) {
+  return board::LiveBoard(board)->DefaultVideoSink()->Count();
+}
+
+std::string ErrorLog() {
+  std::ifstream in("VR_Error_Log.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace hallovar_testing
