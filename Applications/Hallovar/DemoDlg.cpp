@@ -26,6 +26,9 @@ namespace {
 const char* const kNoBoardText =
     "Couldn't get access to an ZTC740, driver may be missing or installed incorrectly, or no board is in the "
     "system";
+// How often the user-interface thread runs what the worker queued for it.
+constexpr int kPostedMs = 10;
+
 }  // namespace
 
 CDemoDlg::CDemoDlg(QWidget* parent, DWORD roundMilliseconds)
@@ -34,6 +37,9 @@ CDemoDlg::CDemoDlg(QWidget* parent, DWORD roundMilliseconds)
   worker_.SetUiWait([this](DWORD count, const HANDLE* handles) { return WaitForWorker(count, handles); });
   rateTimer_.setInterval(RATE_TIMER_MS);
   QObject::connect(&rateTimer_, &QTimer::timeout, this, [this] { OnTimer(RATE_TIMER_ID); });
+  postedTimer_.setInterval(kPostedMs);
+  QObject::connect(&postedTimer_, &QTimer::timeout, this, [this] { RunPosted(); });
+  postedTimer_.start();
 }
 
 CDemoDlg::~CDemoDlg() {
@@ -198,7 +204,17 @@ bool CDemoDlg::ControlEnabled(int id) const {
 }
 
 void CDemoDlg::PostToUi(std::function<void()> f) {
-  QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
+  std::lock_guard lock(postedMutex_);
+  posted_.push_back(std::move(f));
+}
+
+void CDemoDlg::RunPosted() {
+  std::deque<std::function<void()>> due;
+  {
+    std::lock_guard lock(postedMutex_);
+    due.swap(posted_);
+  }
+  for (const auto& f : due) f();
 }
 
 void CDemoDlg::ShowEncoderGroupA(int show) {
@@ -459,6 +475,7 @@ DWORD CDemoDlg::WaitForWorker(DWORD count, const HANDLE* handles) {
   DWORD result;
   while ((result = WaitForMultipleObjects(count, handles, FALSE, 10)) == WAIT_TIMEOUT) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    RunPosted();
   }
   if (outer) waitingForWorker_ = false;
   return result;
@@ -537,6 +554,14 @@ void CDemoDlg::SetFileNameBox(const QString& name) {
 
 void CDemoDlg::UpdateControlsFromWorker() {
   PostToUi([this] { UpdateControls(); });
+}
+
+void CDemoDlg::SaveSettingsFromWorker() {
+  PostToUi([this] { settings_.Save(); });
+}
+
+void CDemoDlg::ChangeSettingsFromWorker(const std::function<void(DemoSettings&)>& change) {
+  PostToUi([this, change] { change(settings_); });
 }
 
 bool CDemoDlg::ChooseInputFile(QString& path, QString& fileName) {

@@ -4,6 +4,9 @@
 // diagnostics.
 
 #include <QTimer>
+#include <deque>
+#include <functional>
+#include <mutex>
 
 #include "Applications/Hallovar/DemoGraph.h"
 #include "Applications/Hallovar/DemoSettings.h"
@@ -75,8 +78,11 @@ class CDemoDlg : public CDialog, private IGraphWorkerHost, private DemoGraphHost
   void EnableControl(int id, bool enable);
   bool ControlEnabled(int id) const;
   void SetText(int id, const QString& text) { SetDlgItemText(id, text); }
-  // Runs f on the user-interface thread without waiting for it.
+  // Runs f on the user-interface thread without waiting for it: the worker queues it under a lock, and the
+  // user-interface thread runs what is queued at its next turn (a short timer, and each round of its waits
+  // for the worker). The lock is the hand-over, so the worker's writes are ordered before f runs.
   void PostToUi(std::function<void()> f);
+  void RunPosted();
   // The user-interface thread's wait on the worker: keeps the worker's message boxes and posted updates
   // flowing (no input), and holds the rate timer's ticks back meanwhile.
   DWORD WaitForWorker(DWORD count, const HANDLE* handles);
@@ -92,7 +98,8 @@ class CDemoDlg : public CDialog, private IGraphWorkerHost, private DemoGraphHost
   void ShowHdmiDiag(bool show) override;
   void SetFileNameBox(const QString& name) override;
   void UpdateControlsFromWorker() override;
-  void SaveSettingsFromWorker() override { settings_.Save(); }
+  void SaveSettingsFromWorker() override;
+  void ChangeSettingsFromWorker(const std::function<void(DemoSettings&)>& change) override;
   bool ChooseInputFile(QString& path, QString& fileName) override;
 
   DemoSettings settings_;
@@ -103,4 +110,7 @@ class CDemoDlg : public CDialog, private IGraphWorkerHost, private DemoGraphHost
   DWORD previousBytes_ = 0;
   BYTE noDataCount_ = 0;
   bool waitingForWorker_ = false;
+  std::mutex postedMutex_;  // guards posted_
+  std::deque<std::function<void()>> posted_;
+  QTimer postedTimer_;
 };

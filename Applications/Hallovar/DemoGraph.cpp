@@ -221,10 +221,14 @@ HRESULT DemoGraph::BuildEncodeToNetGraph() {
 HRESULT DemoGraph::BuildPassThroughGraph() {
   HRESULT hr = CreateGraphManager();
   if (FAILED(hr)) return hr;
-  DemoSettings& settings = host_.Settings();
+  const DemoSettings& settings = host_.Settings();
   const bool standardDefinition = !IsHighDefinitionFormat(settings.format);
-  if (settings.format >= 2 && settings.format <= 5) settings.cardOrder = false;
-  if (!settings.cardOrder) {
+  bool reversed = settings.cardOrder;
+  if (settings.format >= 2 && settings.format <= 5 && reversed) {
+    reversed = false;
+    host_.ChangeSettingsFromWorker([](DemoSettings& changed) { changed.cardOrder = false; });
+  }
+  if (!reversed) {
     if (FAILED(hr = FindBoard(KSCATEGORY_CAPTURE, &source_))) {
       Log("Couldn't get first board (capture)", hr);
       return hr;
@@ -252,7 +256,7 @@ HRESULT DemoGraph::BuildPassThroughGraph() {
 HRESULT DemoGraph::BuildDecodeGraph() {
   HRESULT hr = CreateGraphManager();
   if (FAILED(hr)) return hr;
-  DemoSettings& settings = host_.Settings();
+  const DemoSettings& settings = host_.Settings();
   if (FAILED(hr = CreateFilter(CLSID_StreamFileSource, &source_))) {
     Log("Couldn't get Corrasin filter", hr);
     return hr;
@@ -276,15 +280,19 @@ HRESULT DemoGraph::BuildDecodeGraph() {
   CComPtr<IFileSourceFilter> file = Query<IFileSourceFilter>(source_, IID_IFileSourceFilter);
   if (!file) return E_NOINTERFACE;
   std::u16string path = Wide(settings.inputPathName);
+  QString fileName = settings.inputFileName;
   while (FAILED(file->Load(reinterpret_cast<LPCOLESTR>(path.c_str()), nullptr))) {
     QString chosenPath, chosenName;
     if (!host_.ChooseInputFile(chosenPath, chosenName)) {
-      host_.SetFileNameBox(settings.inputFileName);
+      host_.SetFileNameBox(fileName);
       TearDown();
       return E_FAIL;
     }
-    settings.inputPathName = chosenPath;
-    settings.inputFileName = chosenName;
+    host_.ChangeSettingsFromWorker([chosenPath, chosenName](DemoSettings& changed) {
+      changed.inputPathName = chosenPath;
+      changed.inputFileName = chosenName;
+    });
+    fileName = chosenName;
     host_.SetFileNameBox(chosenName);
     path = Wide(chosenPath);
     host_.SaveSettingsFromWorker();
@@ -305,20 +313,21 @@ HRESULT DemoGraph::BuildDecodeGraph() {
         render->SetDecoderParams(&decoder);
       }
     }
+    int format = -1;  // -1: the video mode leaves Format as it is
     switch (videoMode) {
       case 0:
-        settings.format = 2;
+        format = 2;
         break;
       case 1:
-        settings.format = 3;
+        format = 3;
         break;
       case 2:
       case 3:
-        settings.format = 0;
+        format = 0;
         break;
       case 5:
       case 6:
-        settings.format = 1;
+        format = 1;
         if (hdmi_ && render) {
           tRenderBoardParms decoder{};
           if (SUCCEEDED(render->GetDecoderParams(&decoder))) {
@@ -329,13 +338,16 @@ HRESULT DemoGraph::BuildDecodeGraph() {
         }
         break;
       case 8:
-        settings.format = 4;
+        format = 4;
         break;
       case 9:
-        settings.format = 5;
+        format = 5;
         break;
       default:
         break;
+    }
+    if (format >= 0) {
+      host_.ChangeSettingsFromWorker([format](DemoSettings& changed) { changed.format = format; });
     }
     host_.UpdateControlsFromWorker();
   }

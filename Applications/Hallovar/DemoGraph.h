@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <atomic>
+#include <functional>
 
 #include "Applications/Hallovar/DemoSettings.h"
 #include "Platform/Com/ComPtr.h"
@@ -19,6 +20,12 @@ class DemoGraphHost {
   virtual void SetFileNameBox(const QString& name) = 0;
   virtual void UpdateControlsFromWorker() = 0;
   virtual void SaveSettingsFromWorker() = 0;
+  // A change of the settings made by a build (the card order, the format, the input names). The dialog
+  // applies it on its own thread, in order with the worker's other updates, since that thread reads the
+  // settings meanwhile; the build itself goes on with the values it chose.
+  virtual void ChangeSettingsFromWorker(const std::function<void(DemoSettings&)>& change) {
+    change(Settings());
+  }
   // The open-file dialog of the decode build: false on cancel, else the chosen path and file name.
   virtual bool ChooseInputFile(QString& path, QString& fileName) = 0;
 };

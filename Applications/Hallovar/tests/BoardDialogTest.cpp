@@ -46,9 +46,12 @@ TEST_F(BoardDialog, StartAndStopRunTheStandardDefinitionPassThroughOnTheBoard) {
   stored.mode = MODE_PASS_THROUGH;
   stored.format = 2;  // NTSC
   stored.SetFormatVideoModes(2);
+  stored.cardOrder = true;  // standard definition takes the normal order
   Open(stored);
   ASSERT_TRUE(ProcessEventsUntil([&] { return dialog_->Graph().Built() || dialog_->Worker().NoWorker(); }));
   ASSERT_TRUE(dialog_->Graph().Built()) << ErrorLog();
+  // The build's change of the card order reaches the dialog on its own thread.
+  EXPECT_TRUE(ProcessEventsUntil([&] { return !dialog_->CurrentSettings().cardOrder; }));
 
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
