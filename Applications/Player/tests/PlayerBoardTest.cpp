@@ -168,6 +168,18 @@ TEST_F(PlayerBoardTest, LiveCaptureToTheBoardShowsOnItsVideoOutput) {
   EXPECT_EQ(0, graph.GetState());
 }
 
+TEST_F(PlayerBoardTest, WithTwoBoardsTheLiveGraphTakesTheFirstBoardForBoth) {
+  std::ofstream(ztc::testing::SystemRoot() / "machine.txt") << "board two-chip-sd\nboard two-chip-sd\n";
+  const tGraphRequest request = LiveRequest(kTargetBoard);
+  ASSERT_EQ(S_OK, graph.BuildGraph(&request));
+  ASSERT_NE(nullptr, board::LiveBoard(1));
+  const std::uint64_t before = Shown();
+  ASSERT_EQ(S_OK, graph.RunGraph());
+  EXPECT_TRUE(WaitForShown(before + 3)) << Shown() - before;
+  graph.StopAndRewind();
+  EXPECT_EQ(0u, board::LiveBoard(1)->DefaultVideoSink()->Count());
+}
+
 TEST_F(PlayerBoardTest, LiveCaptureToAStreamFileKeepsTheCapturedFields) {
   ztc::ui::FileDialogScript dialogs;
   const auto output = ztc::testing::WorkDir() / "live.bin";
