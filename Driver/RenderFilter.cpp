@@ -262,6 +262,14 @@ NTSTATUS RenderPin::Process(PKSPIN pin) {
 NTSTATUS RenderPin::ProcessSample(BoardDevice& device) {
   PKSSTREAM_POINTER leading = KsPinGetLeadingEdgeStreamPointer(ksPin_, KSSTREAM_POINTER_STATE_LOCKED);
   if (leading == nullptr) return STATUS_PENDING;
+  // An empty sample (a network source sends them while no frame is ready) carries nothing for the board:
+  // it is passed over, since left at the leading edge it would hold every sample behind it.
+  if (leading->OffsetIn.Remaining == 0) {
+    const NTSTATUS passed = KsStreamPointerAdvanceOffsets(leading, 0, 0, TRUE);
+    if (passed == STATUS_DEVICE_NOT_READY) return STATUS_SUCCESS;
+    KsStreamPointerUnlock(leading, FALSE);
+    return passed;
+  }
   StreamPointerHolder clone;
   clone.Clone(leading);
   if (clone.Empty()) {

@@ -474,6 +474,10 @@ TEST_F(Filters, RenderedSamplesReachTheVideoSinkAndAreCounted) {
   const std::uint64_t before = Board().DefaultVideoSink()->Count();
   constexpr int kSamples = 3;
   for (int n = 0; n < kSamples; ++n) {
+    // An empty sample before each field (a network source sends them while it has no frame) is passed
+    // over, not counted, and holds nothing up.
+    ztc::ks::FrameInfo empty;
+    ASSERT_EQ(ztc::ks::SubmitFrame(pin, field.data(), 0, empty), STATUS_SUCCESS);
     ztc::ks::FrameInfo info;
     info.dataUsed = static_cast<ULONG>(field.size());
     ASSERT_EQ(ztc::ks::SubmitFrame(pin, field.data(), info.dataUsed, info), STATUS_SUCCESS);
