@@ -23,6 +23,8 @@
 #include "Driver/tests/FirmwareImages.h"
 #include "Driver/tests/SimulatedBoard.h"
 #include "Filters/Common/StreamFilterIds.h"
+#include "Filters/Nasprel/tests/ChildProcess.h"
+#include "Filters/Nasprel/tests/NetPortLock.h"
 #include "Include/BoardSettings.h"
 #include "Platform/Board/BoardRegistry.h"
 #include "Platform/Board/EvaluationBoard.h"
@@ -30,6 +32,7 @@
 #include "Platform/Com/ComPtr.h"
 #include "Platform/DirectShow/Qt/QtVideoWindow.h"
 #include "Platform/DirectShow/Uuids.h"
+#include "Platform/Net/Socket.h"
 #include "Platform/Streaming/DeviceControl.h"
 #include "Platform/Testing/TestEnvironment.h"
 #include "Platform/Ui/FileDialogScript.h"
@@ -222,6 +225,32 @@ TEST_F(PlayerBoardTest, AStreamFileToTheBoardShowsOnItsVideoOutput) {
   EXPECT_TRUE(WaitForShown(before + 4)) << Shown() - before;
   graph.StopAndRewind();
   EXPECT_EQ(0, graph.GetState());
+}
+
+TEST_F(PlayerBoardTest, ANetworkStreamToTheBoardShowsOnItsVideoOutput) {
+  AfxSocketInit();
+  NetPortLock ports;
+  const auto file = ztc::testing::WorkDir() / "sent.bin";
+  WriteBytes(file, MakeStreamFile(3, 8));  // deinterlaced NTSC frames travel unchanged
+  constexpr int kPacketSize = 16334;
+  net_testing::ChildProcess sender((ztc::testing::BinaryDir() / "nasprel_test_sender").string(),
+                                   {"8", "0", "0", "0", std::to_string(kPacketSize), file.string()});
+  ASSERT_TRUE(sender.Started());
+  ASSERT_EQ("running", sender.ReadLine());
+  tGraphRequest request;
+  request.sourceKind = kSourceNetwork;
+  request.sourceName = "127.0.0.1";
+  request.packetSize = kPacketSize;
+  request.renderTarget = kTargetBoard;
+  ASSERT_EQ(S_OK, graph.BuildGraph(&request));
+  const std::uint64_t before = Shown();
+  ASSERT_EQ(S_OK, graph.RunGraph());
+  sender.Send("go");
+  EXPECT_TRUE(WaitForShown(before + 3)) << Shown() - before;
+  graph.TearDownGraph();
+  sender.Send("stop");
+  EXPECT_EQ("stopped", sender.ReadLine());
+  EXPECT_EQ(0, sender.Wait());
 }
 
 TEST_F(PlayerBoardTest, AnMxfFileToTheBoardSelectsTheOutputsOfBothDecoderRecords) {
