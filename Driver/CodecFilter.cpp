@@ -285,6 +285,7 @@ NTSTATUS CodecFilter::ProcessPins(BoardDevice& device, PKSPROCESSPIN input, PKSP
     request->Direction = kDirectionHostToBoard;
     request->FrameTime = format == nullptr ? 0 : format->VideoInfoHeader2.AvgTimePerFrame;
     std::memcpy(request->HeaderBytes, inputPin->headerBytes, sizeof(request->HeaderBytes));
+    request->RawTrailer = format != nullptr && format->DataFormat.SubFormat == MEDIASUBTYPE_RawFrames;
     request->FrameNumber = inputPin->requestCount;
     if (input->StreamPointer->OffsetIn.Remaining == 0 || !device.SubmitRequest(input->Pin, clone.Get())) {
       clone.Delete();

@@ -506,6 +506,11 @@ bool TransferEngine::PrepareHostToBoard(ULONG channel, LONG chip, ULONG function
   if (used == 0 || used > FrameBytes(clone) || data == nullptr) return false;
   transfer.offset = 0;
   if (function == kFunctionEncodeRaw) {
+    // A plain YUY2 frame has no trailer: all of it is pixels, at the size the chip was booted with.
+    if (request.RawTrailer == 0) {
+      transfer.length = used;
+      return true;
+    }
     if (used < kRawTrailerBytes) return false;
     const PUCHAR trailer = data + used - kRawTrailerBytes;
     if ((trailer[4] & 0x80) == 0) {

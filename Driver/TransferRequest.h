@@ -17,6 +17,7 @@ struct tTransferRequest {
   ULONG FrameNumber;   // word 1 of a header that the engine builds for a decode input
   ULONG OutputBytes;   // bytes that a standard-definition decode delivers on the codec output
   UCHAR HeaderBytes[2][2];  // per chip: [0] becomes header byte 10, [1] bits 0-2 of byte 11 of a built header
+  UCHAR RawTrailer;         // encode input: nonzero when the sample ends with a raw frame trailer
   PKEVENT DoneEvent;        // signalled when the request completes; null for none
 };
 static_assert(offsetof(tTransferRequest, ModeWord) == sizeof(PVOID));

@@ -33,9 +33,12 @@ ULONG Be32(const std::vector<BYTE>& bytes, std::size_t at) {
          static_cast<ULONG>(bytes[at + 2]) << 8 | bytes[at + 3];
 }
 
-// One NTSC frame of the test pattern showing its frame number, as 8-bit YUY2 with the raw frame trailer:
-// the full size on the first frame of a stream, "unchanged" (80 00) on the others.
-std::vector<BYTE> RawFrame(std::uint32_t number, bool first) {
+// How a test frame ends: with the raw frame trailer (the raw-frame subtype) or not at all (plain YUY2).
+enum class eFrameEnd { FullTrailer, UnchangedTrailer, None };
+
+// One NTSC frame of the test pattern showing its frame number, as 8-bit YUY2. Its last pixels are black, so
+// that pixel bytes read as a trailer would ask for a change of frame size.
+std::vector<BYTE> TestFrame(std::uint32_t number, eFrameEnd end) {
   board::VideoPicture picture;
   board::TestPatternSource::RenderFrame(board::VideoStandard::Ntsc, number, picture);
   std::vector<BYTE> frame(static_cast<std::size_t>(picture.width) * picture.height * 2);
@@ -45,12 +48,23 @@ std::vector<BYTE> RawFrame(std::uint32_t number, bool first) {
     frame[2 * i + 2] = picture.y[i + 1];
     frame[2 * i + 3] = picture.cr[i / 2];
   }
-  const auto width = static_cast<BYTE>(picture.width >> 8);
-  const auto height = static_cast<BYTE>(picture.height >> 8);
-  const std::vector<BYTE> trailer = first ? std::vector<BYTE>{width,  static_cast<BYTE>(picture.width),
-                                                              height, static_cast<BYTE>(picture.height),
-                                                              0x00,   0x15}
-                                          : std::vector<BYTE>{0, 0, 0, 0, 0x80, 0x00};
+  for (std::size_t at = frame.size() - 16; at < frame.size(); at += 2) {
+    frame[at] = 16;
+    frame[at + 1] = 128;
+  }
+  const auto w = static_cast<WORD>(picture.width);
+  const auto h = static_cast<WORD>(picture.height);
+  std::vector<BYTE> trailer;
+  if (end == eFrameEnd::FullTrailer) {
+    trailer = {static_cast<BYTE>(w >> 8),
+               static_cast<BYTE>(w),
+               static_cast<BYTE>(h >> 8),
+               static_cast<BYTE>(h),
+               0x00,
+               0x15};
+  } else if (end == eFrameEnd::UnchangedTrailer) {
+    trailer = {0, 0, 0, 0, 0x80, 0x00};
+  }
   frame.insert(frame.end(), trailer.begin(), trailer.end());
   return frame;
 }
@@ -135,17 +149,36 @@ TEST_F(ThroughTheProxy, TheEncoderParametersAreReadAndWrittenWithTheDriversAnswe
   EXPECT_EQ(stored.encoder[0].videoMode, VIDEOMODE_NTSC);
 }
 
-// Raw frames from a source through the codec filter into a renderer: the codec output connects once the
-// input has (its media type then follows the input), and every frame comes out as its own code-stream.
-TEST_F(ThroughTheProxy, TheCodecEncodesEveryRawFrameOfAGraph) {
+struct tEncodeCase {
+  const char* name;
+  GUID subtype;
+  bool trailer;  // raw frames: the first with the frame size, the others "unchanged"
+};
+
+void PrintTo(const tEncodeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CodecEncodeThroughTheProxy : public ThroughTheProxy,
+                                   public ::testing::WithParamInterface<tEncodeCase> {};
+
+// Frames from a source through the codec filter into a renderer: the codec output connects once the input
+// has (its media type then follows the input), and every frame comes out as its own code-stream.
+TEST_P(CodecEncodeThroughTheProxy, EveryFrameOfAGraphComesOutAsItsCodeStream) {
   constexpr int kFrames = 5;
   constexpr std::uint32_t kFirstNumber = 40;
+  const tEncodeCase& c = GetParam();
+  auto frameEnd = [&c](int n) {
+    return !c.trailer ? eFrameEnd::None : n == 0 ? eFrameEnd::FullTrailer : eFrameEnd::UnchangedTrailer;
+  };
   Bind(KSCATEGORY_ENCODER);
-  dstest::TestSource* source = dstest::TestSource::Make(MEDIASUBTYPE_RawFrames, kFrames);
+  dstest::TestSource* source = dstest::TestSource::Make(c.subtype, kFrames);
   source->width = 720;
   source->height = 480;
-  source->payload = RawFrame(kFirstNumber, true);
-  source->beforeSample = [source](int n) { source->payload = RawFrame(kFirstNumber + n, n == 0); };
+  source->payload = TestFrame(kFirstNumber, frameEnd(0));
+  source->beforeSample = [source, frameEnd](int n) {
+    source->payload = TestFrame(kFirstNumber + n, frameEnd(n));
+  };
   dstest::TestRenderer* renderer = dstest::TestRenderer::Make(MEDIASUBTYPE_J2kCompressed);
   IGraphBuilder* graph = nullptr;
   ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
@@ -177,7 +210,7 @@ TEST_F(ThroughTheProxy, TheCodecEncodesEveryRawFrameOfAGraph) {
   ASSERT_EQ(graph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&events)), S_OK);
   ASSERT_TRUE(SUCCEEDED(control->Run()));
   LONG code = 0;
-  EXPECT_EQ(events->WaitForCompletion(30000, &code), S_OK);
+  EXPECT_EQ(events->WaitForCompletion(20000, &code), S_OK);
   EXPECT_EQ(code, EC_COMPLETE);
   EXPECT_TRUE(SUCCEEDED(control->Stop()));
   const std::vector<dstest::Received> samples = renderer->Samples();
@@ -201,6 +234,11 @@ TEST_F(ThroughTheProxy, TheCodecEncodesEveryRawFrameOfAGraph) {
     EXPECT_EQ(CounterOf(data.data() + 16, payload), static_cast<long>(kFirstNumber + n));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Inputs, CodecEncodeThroughTheProxy,
+                         ::testing::Values(tEncodeCase{"RawFrames", MEDIASUBTYPE_RawFrames, true},
+                                           tEncodeCase{"Yuy2", MEDIASUBTYPE_YUY2, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tressil
