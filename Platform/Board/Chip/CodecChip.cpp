@@ -589,6 +589,15 @@ std::size_t CodecChip::PushDmaWords(int slot, const std::uint32_t* words, std::s
     std::lock_guard lock(impl_->mutex);
     const int port = impl_->SlotPortLocked(slot, true);
     if (port < 0) return 0;
+    Port& p = impl_->ports[port];
+    if (p.inFifo.empty() && p.inStream.size() < kInputStreamLimit) {
+      // Straight into the stream behind the port while it has room: a raw frame is hundreds of thousands of
+      // words, too many to pass one by one in the DMA's time.
+      n = std::min(count, kInputStreamLimit - p.inStream.size());
+      p.inStream.insert(p.inStream.end(), words, words + n);
+      p.inReceived += n;
+      p.lastInput = std::chrono::steady_clock::now();
+    }
     while (n < count && impl_->InputRoomLocked(port)) impl_->PushInputLocked(port, words[n++]);
     if (n > 0) impl_->firmwareWake.notify_all();
   }
