@@ -36,24 +36,22 @@ ULONG Be32(const std::vector<BYTE>& bytes, std::size_t at) {
 // How a test frame ends: with the raw frame trailer (the raw-frame subtype) or not at all (plain YUY2).
 enum class eFrameEnd { FullTrailer, UnchangedTrailer, None };
 
-// One NTSC frame of the test pattern showing its frame number, as 8-bit YUY2. Its last pixels are black, so
-// that pixel bytes read as a trailer would ask for a change of frame size.
+// The first field of an NTSC frame of the test pattern showing its frame number, as 8-bit YUY2 of 720 x 244
+// whose last line is black, so that pixel bytes read as a trailer would ask for a change of frame size.
 std::vector<BYTE> TestFrame(std::uint32_t number, eFrameEnd end) {
-  board::VideoPicture picture;
-  board::TestPatternSource::RenderFrame(board::VideoStandard::Ntsc, number, picture);
-  std::vector<BYTE> frame(static_cast<std::size_t>(picture.width) * picture.height * 2);
-  for (std::size_t i = 0; i < picture.y.size(); i += 2) {
-    frame[2 * i] = picture.y[i];
-    frame[2 * i + 1] = picture.cb[i / 2];
-    frame[2 * i + 2] = picture.y[i + 1];
-    frame[2 * i + 3] = picture.cr[i / 2];
+  board::VideoPicture field;
+  board::TestPatternSource(board::VideoStandard::Ntsc).Picture(2ull * number, field);
+  constexpr WORD w = 720;
+  constexpr WORD h = 244;
+  std::vector<BYTE> frame(std::size_t{w} * h * 2);
+  for (std::size_t i = 0; i < frame.size(); i += 4) {
+    const std::size_t pixel = i / 2;
+    const bool inField = pixel < std::size_t{w} * (h - 1) && pixel + 1 < field.y.size();
+    frame[i] = inField ? field.y[pixel] : 16;
+    frame[i + 1] = inField ? field.cb[pixel / 2] : 128;
+    frame[i + 2] = inField ? field.y[pixel + 1] : 16;
+    frame[i + 3] = inField ? field.cr[pixel / 2] : 128;
   }
-  for (std::size_t at = frame.size() - 16; at < frame.size(); at += 2) {
-    frame[at] = 16;
-    frame[at + 1] = 128;
-  }
-  const auto w = static_cast<WORD>(picture.width);
-  const auto h = static_cast<WORD>(picture.height);
   std::vector<BYTE> trailer;
   if (end == eFrameEnd::FullTrailer) {
     trailer = {static_cast<BYTE>(w >> 8),
@@ -174,7 +172,7 @@ TEST_P(CodecEncodeThroughTheProxy, EveryFrameOfAGraphComesOutAsItsCodeStream) {
   Bind(KSCATEGORY_ENCODER);
   dstest::TestSource* source = dstest::TestSource::Make(c.subtype, kFrames);
   source->width = 720;
-  source->height = 480;
+  source->height = 244;
   source->payload = TestFrame(kFirstNumber, frameEnd(0));
   source->beforeSample = [source, frameEnd](int n) {
     source->payload = TestFrame(kFirstNumber + n, frameEnd(n));
@@ -201,7 +199,7 @@ TEST_P(CodecEncodeThroughTheProxy, EveryFrameOfAGraphComesOutAsItsCodeStream) {
   EXPECT_EQ(connected.subtype, MEDIASUBTYPE_J2kCompressed);
   ASSERT_GE(connected.cbFormat, sizeof(VIDEOINFOHEADER2));
   EXPECT_EQ(reinterpret_cast<const VIDEOINFOHEADER2*>(connected.pbFormat)->bmiHeader.biWidth, 720);
-  EXPECT_EQ(reinterpret_cast<const VIDEOINFOHEADER2*>(connected.pbFormat)->bmiHeader.biHeight, 480);
+  EXPECT_EQ(reinterpret_cast<const VIDEOINFOHEADER2*>(connected.pbFormat)->bmiHeader.biHeight, 244);
   FreeMediaType(connected);
 
   IMediaControl* control = nullptr;
