@@ -41,7 +41,10 @@ NTSTATUS BridgeDma::Initialize(const RegisterWindow* window0, const RegisterWind
   adapter_ = IoGetDmaAdapter(device->PhysicalDeviceObject, &description, &mapRegisters_);
   if (adapter_ == nullptr) return STATUS_UNSUCCESSFUL;
   KsDeviceRegisterAdapterObject(device, adapter_, kMaximumTransfer, kMappingStride);
-  for (ULONG c = 0; c < kChannels; ++c) KeInitializeEvent(&done_[c], SynchronizationEvent, TRUE);
+  for (ULONG c = 0; c < kChannels; ++c) {
+    KeInitializeEvent(&free_[c], SynchronizationEvent, TRUE);
+    KeInitializeEvent(&done_[c], SynchronizationEvent, FALSE);
+  }
   eventsReady_ = true;
   for (tDescriptorBuffer& buffer : buffers_) {
     buffer.virtualAddress = static_cast<PUCHAR>(
@@ -90,7 +93,7 @@ void BridgeDma::Route(ULONG channel, LONG chip, LONG slot) {
 LONG BridgeDma::AcquireChannel(LONG chip, LONG slot) {
   if (chip < 0 || chip > 1 || slot < 0 || slot > 3) return STATUS_INVALID_PARAMETER;
   if (!eventsReady_) return STATUS_UNSUCCESSFUL;
-  PVOID objects[kChannels] = {&done_[0], &done_[1]};
+  PVOID objects[kChannels] = {&free_[0], &free_[1]};
   KWAIT_BLOCK blocks[kChannels];
   LARGE_INTEGER timeout{};
   timeout.QuadPart = kChannelWait;
@@ -100,19 +103,23 @@ LONG BridgeDma::AcquireChannel(LONG chip, LONG slot) {
     return STATUS_UNSUCCESSFUL;
   }
   const ULONG channel = static_cast<ULONG>(status - STATUS_WAIT_0);
+  // A done interrupt of an earlier, aborted transfer may have come after its release.
+  KeClearEvent(&done_[channel]);
   Route(channel, chip, slot);
   return static_cast<LONG>(channel);
 }
 
 NTSTATUS BridgeDma::AcquireBothChannels(const LONG (&slots)[2]) {
   if (!eventsReady_) return STATUS_UNSUCCESSFUL;
-  PVOID objects[kChannels] = {&done_[0], &done_[1]};
+  PVOID objects[kChannels] = {&free_[0], &free_[1]};
   KWAIT_BLOCK blocks[kChannels];
   LARGE_INTEGER timeout{};
   timeout.QuadPart = kChannelWait;
   const NTSTATUS status =
       KeWaitForMultipleObjects(kChannels, objects, WaitAll, Executive, KernelMode, FALSE, &timeout, blocks);
   if (status != STATUS_WAIT_0) return STATUS_UNSUCCESSFUL;
+  KeClearEvent(&done_[0]);
+  KeClearEvent(&done_[1]);
   Route(0, 0, slots[0]);
   Route(1, 1, slots[1]);
   return STATUS_SUCCESS;
@@ -184,7 +191,7 @@ void BridgeDma::ReleaseChannel(ULONG channel) {
   if (channel >= kChannels) return;
   Route(channel, -1, -1);
   transfers_[channel] = tChannelTransfer{};
-  if (eventsReady_) KeSetEvent(&done_[channel], 0, FALSE);
+  if (eventsReady_) KeSetEvent(&free_[channel], 0, FALSE);
 }
 
 bool BridgeDma::IsChannelBusy(ULONG channel) const {

@@ -62,7 +62,8 @@ class BridgeDma {
   BridgeDma(const BridgeDma&) = delete;
   BridgeDma& operator=(const BridgeDma&) = delete;
 
-  // The adapter (registered with the class driver), both done events and descriptor buffers, both routings
+  // The adapter (registered with the class driver), both channels' free and done events and descriptor
+  // buffers, both routings
   // released and the bridge set up. 0 or 0xC0000001 (what was made stays for Shutdown).
   NTSTATUS Initialize(const RegisterWindow* window0, const RegisterWindow* window1, PKSDEVICE device,
                       TransferHost* host);
@@ -77,6 +78,9 @@ class BridgeDma {
   bool StartChain(ULONG channel);
   void ReleaseChannel(ULONG channel);
   tChannelTransfer& Transfer(ULONG channel) { return transfers_[channel]; }
+  // Set by the deferred call at the channel's done interrupt; the worker that started the channel waits on it.
+  // A channel's freedom has an event of its own, so that a worker waiting to claim a channel can never take
+  // the done signal of a transfer still in progress on it.
   PKEVENT DoneEvent(ULONG channel) { return &done_[channel]; }
 
   bool IsChannelBusy(ULONG channel) const;
@@ -116,6 +120,7 @@ class BridgeDma {
   PDMA_ADAPTER adapter_ = nullptr;
   ULONG mapRegisters_ = 0;
   tDescriptorBuffer buffers_[kChannels];
+  KEVENT free_[kChannels];  // signalled while the channel is free; a claim consumes it
   KEVENT done_[kChannels];
   bool eventsReady_ = false;
   tChannelTransfer transfers_[kChannels];
