@@ -1,5 +1,6 @@
 #include "Filters/Maltrov/SignedVideo.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Filters/Common/NrwHeader.h"
@@ -16,10 +17,11 @@ std::optional<std::size_t> ConvertYuy2(std::span<const BYTE> in, std::span<BYTE>
                                        LONG height) {
   if (width <= 0 || height <= 0) return std::nullopt;
   const std::size_t line = 2 * static_cast<std::size_t>(width);
-  const std::size_t frame = line * static_cast<std::size_t>(height);
-  if (in.size() < frame || out.size() < frame) return std::nullopt;
-  for (std::size_t i = 0; i < frame; ++i) out[i] = Unsigned(in[i]);
-  return frame;
+  const std::size_t lines = std::min({static_cast<std::size_t>(height), in.size() / line, out.size() / line});
+  if (lines == 0) return std::nullopt;
+  const std::size_t length = line * lines;
+  for (std::size_t i = 0; i < length; ++i) out[i] = Unsigned(in[i]);
+  return length;
 }
 
 std::optional<std::size_t> ConvertPlanar(std::span<const BYTE> in, std::span<BYTE> out,

@@ -10,8 +10,9 @@
 
 #include "Filters/Maltrov/ConversionFormats.h"
 
-// YUY2: `height` lines of 2 x width bytes, from an input of the same pitch. The output length is the
-// frame's; the input must hold the whole frame and the output must have room for it.
+// YUY2: up to `height` lines of 2 x width bytes, from an input of the same pitch: the whole lines that the
+// input holds and the output has room for (the board's codec decodes an NTSC field of 244 lines into 243).
+// The output length is that of the lines converted; none at all gives nothing.
 std::optional<std::size_t> ConvertYuy2(std::span<const BYTE> in, std::span<BYTE> out, LONG width,
                                        LONG height);
 

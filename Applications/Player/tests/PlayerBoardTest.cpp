@@ -270,11 +270,9 @@ TEST_F(PlayerBoardTest, AnMxfFileToTheBoardSelectsTheOutputsOfBothDecoderRecords
   EXPECT_EQ(1, reinterpret_cast<const BYTE*>(&records)[16]);
 }
 
-// Disabled for now: the graph connects and runs, but no frame reaches the renderer. The board's codec filter
-// decodes each captured NTSC field into a 349920-byte sample (720 x 243 lines of YUY2, the code-stream's own
-// size) while its output format says 720 x 244 (351360 bytes); Maltrov drops every sample shorter than its
-// frame. Enable once the codec output fills the frame its format names.
-TEST_F(PlayerBoardTest, DISABLED_LiveCaptureReachesTheScreenThroughTheBoardsCodec) {
+// The board's codec filter decodes each captured NTSC field into 720 x 243 lines of YUY2 (349920 bytes)
+// under an output format of 720 x 244; Maltrov passes the lines the sample holds on to the renderer.
+TEST_F(PlayerBoardTest, LiveCaptureReachesTheScreenThroughTheBoardsCodec) {
   const tGraphRequest request = LiveRequest(kTargetScreen);
   ASSERT_EQ(S_OK, graph.BuildGraph(&request));
   const auto filters = FiltersOf(graph.filterGraph);
@@ -322,10 +320,6 @@ TEST_F(PlayerBoardDialog, LiveCaptureWaitsForPlayAndTakesTheRateBarsRate) {
   dialog.OnMenuOpening();
   EXPECT_TRUE(dialog.MenuItem(ID_LIVE_CAPTURE)->isEnabled());
   EXPECT_TRUE(dialog.MenuItem(ID_PLAY_TO_BOARD)->isEnabled());
-  // The board's codec filter does not fill its output frames yet (see the disabled graph test above).
-  dialog.OnCommand(ID_PREFER_SOFTWARE_DECODER);
-  ASSERT_TRUE(dialog.preferSoftwareDecoder);
-
   PressInNextModal(IDOK);
   dialog.OnCommand(ID_LIVE_CAPTURE);
   ASSERT_TRUE(dialog.graph.IsBuilt()) << (boxes.Texts().empty() ? "" : boxes.Texts()[0].toStdString());

@@ -137,7 +137,7 @@ TEST_F(Conversion, APlanarHighDefinitionFrameBecomesAHalfSizeIyuvPicture) {
   EXPECT_EQ(frames[0].data[640 * 360 + 640 * 360 / 4], static_cast<BYTE>(sample[1] - 128));
 }
 
-TEST_F(Conversion, RefusesEmptyPicturesAndDropsSamplesShorterThanTheirFrame) {
+TEST_F(Conversion, RefusesEmptyPicturesAndPassesOnTheLinesAShortSampleHolds) {
   for (const LONG height : {0L}) {
     HRESULT connected = S_OK;
     Render(VideoType(MEDIASUBTYPE_YUY2, 720, height), {Pattern(1440, 0)}, &connected);
@@ -145,12 +145,14 @@ TEST_F(Conversion, RefusesEmptyPicturesAndDropsSamplesShorterThanTheirFrame) {
     Render(VideoType(MEDIASUBTYPE_IYUV, 1280, height), {Pattern(1440, 0)}, &connected);
     EXPECT_TRUE(FAILED(connected)) << height;
   }
-  // Short samples are dropped; the whole frame after them is delivered.
-  const std::size_t frame = 720 * 480 * 2;
-  const std::vector<dshow::VideoFrame> frames =
-      Render(VideoType(MEDIASUBTYPE_YUY2, 720, 480), {Pattern(frame / 2, 1), Pattern(frame, 2)});
-  ASSERT_EQ(frames.size(), 1u);
-  EXPECT_EQ(frames[0].data, MinusOffset(Pattern(frame, 2)));
+  // A decoded NTSC field holds 243 of the format's 244 lines: those lines go on; a sample shorter than a
+  // line is dropped; the whole frame after them is delivered.
+  const std::size_t frame = 720 * 244 * 2;
+  const std::vector<dshow::VideoFrame> frames = Render(
+      VideoType(MEDIASUBTYPE_YUY2, 720, 244), {Pattern(frame - 1440, 1), Pattern(100, 3), Pattern(frame, 2)});
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[0].data, MinusOffset(Pattern(frame - 1440, 1)));
+  EXPECT_EQ(frames[1].data, MinusOffset(Pattern(frame, 2)));
   EXPECT_TRUE(Render(VideoType(MEDIASUBTYPE_IYUV, 1280, 720), {Pattern(1000, 0)}).empty());
 }
 

@@ -19,10 +19,12 @@ TEST(SignedVideo, Yuy2BytesLoseTheirSignOffsetAndWrap) {
   EXPECT_EQ(out[in.size()], 0xEE);
 }
 
-TEST(SignedVideo, RefusesFramesThatDoNotFitTheInputOrTheOutput) {
+TEST(SignedVideo, ConvertsTheWholeLinesThatFitTheInputAndTheOutput) {
   std::vector<BYTE> in(1440 * 4), out(1440 * 4);
-  EXPECT_FALSE(ConvertYuy2(std::span(in).first(1440 * 3), out, 720, 4));
-  EXPECT_FALSE(ConvertYuy2(in, std::span(out).first(1440 * 3), 720, 4));
+  EXPECT_EQ(ConvertYuy2(std::span(in).first(1440 * 3 + 100), out, 720, 4), 1440u * 3);
+  EXPECT_EQ(ConvertYuy2(in, std::span(out).first(1440 * 3), 720, 4), 1440u * 3);
+  EXPECT_EQ(ConvertYuy2(in, out, 720, 2), 1440u * 2);
+  EXPECT_FALSE(ConvertYuy2(std::span(in).first(1439), out, 720, 4));
   EXPECT_FALSE(ConvertYuy2(in, out, 720, 0));
   EXPECT_FALSE(ConvertYuy2(in, out, 0, 4));
 
