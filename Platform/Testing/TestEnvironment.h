@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -16,5 +17,9 @@ std::filesystem::path SystemRoot();
 
 // The working folder of the running test case (inside the system root).
 std::filesystem::path WorkDir();
+
+// Loads the plug-in fileName from BinaryDir() and runs its DllRegisterServer, as the registration tool does:
+// its result, or E_FAIL (with a test failure) when the plug-in does not load or has no such entry.
+std::int32_t RegisterPlugin(const std::string& fileName);
 
 }  // namespace ztc::testing

@@ -1,6 +1,5 @@
 #include "Applications/Hallovar/tests/BoardMachine.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -16,24 +15,12 @@
 
 namespace hallovar_testing {
 
-namespace {
-
-void RegisterPlugin(const std::string& fileName) {
-  void* plugin = dlopen((ztc::testing::BinaryDir() / fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(plugin, nullptr) << dlerror();
-  auto entry = reinterpret_cast<HRESULT (*)()>(dlsym(plugin, "DllRegisterServer"));
-  ASSERT_NE(entry, nullptr);
-  ASSERT_EQ(entry(), S_OK) << fileName;
-}
-
-}  // namespace
-
 void InstallBoardMachine() {
   tressil::testing::WriteFirmwareFile("encType2.kel", tressil::testing::RawEncoderImage());
   tressil::testing::WriteFirmwareFile("decType2.kel", tressil::testing::RawDecoderImage());
   WriteMachine("board two-chip-sd\n");
   for (const char* plugin : {"Quorrel.so", "Pellor.so", "Vessenor.so", "Corrasin.so", "Nasprel.so"})
-    RegisterPlugin(plugin);
+    ASSERT_EQ(ztc::testing::RegisterPlugin(plugin), S_OK) << plugin;
 }
 
 void WriteMachine(const char* description) {

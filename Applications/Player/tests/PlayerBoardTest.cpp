@@ -2,7 +2,6 @@
 // file to the board. The machine description names the boards; the driver, the proxy extensions and the
 // stream filters are installed in the test's system root as the installation does.
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -43,14 +42,6 @@ using namespace orvane_testing;
 
 namespace {
 
-void RegisterPlugin(const std::string& fileName) {
-  void* plugin = dlopen((ztc::testing::BinaryDir() / fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(plugin, nullptr) << dlerror();
-  auto entry = reinterpret_cast<HRESULT (*)()>(dlsym(plugin, "DllRegisterServer"));
-  ASSERT_NE(entry, nullptr);
-  ASSERT_EQ(entry(), S_OK) << fileName;
-}
-
 DWORD RateWord(const tZtcKelEncoderType2Parms& record) {
   const auto* bytes = reinterpret_cast<const BYTE*>(&record);
   return bytes[8] | bytes[9] << 8 | bytes[10] << 16 | static_cast<DWORD>(bytes[11]) << 24;
@@ -65,7 +56,8 @@ class PlayerBoardTest : public ::testing::Test {
     tressil::testing::WriteFirmwareFile("decType2.kel", tressil::testing::RawDecoderImage());
     CoInitialize(nullptr);
     RegisterPlayerFilters();
-    for (const char* plugin : {"Quorrel.so", "Pellor.so", "Cabrix.so"}) RegisterPlugin(plugin);
+    for (const char* plugin : {"Quorrel.so", "Pellor.so", "Cabrix.so"})
+      ASSERT_EQ(ztc::testing::RegisterPlugin(plugin), S_OK) << plugin;
   }
   void TearDown() override {
     graph.TearDownGraph();

@@ -1,6 +1,5 @@
 #include "Applications/Player/tests/PlayerFixtures.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -15,21 +14,9 @@
 
 namespace orvane_testing {
 
-namespace {
-
-void RegisterPlugin(const std::string& fileName) {
-  void* plugin = dlopen((ztc::testing::BinaryDir() / fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(plugin, nullptr) << dlerror();
-  auto entry = reinterpret_cast<HRESULT (*)()>(dlsym(plugin, "DllRegisterServer"));
-  ASSERT_NE(entry, nullptr);
-  ASSERT_EQ(entry(), S_OK) << fileName;
-}
-
-}  // namespace
-
 void RegisterPlayerFilters(bool withSoftwareDecoder) {
   for (const char* plugin : {"Corrasin.so", "Vessenor.so", "Maltrov.so", "Ostrelle.so", "Nasprel.so"}) {
-    RegisterPlugin(plugin);
+    ASSERT_EQ(ztc::testing::RegisterPlugin(plugin), S_OK) << plugin;
   }
   ASSERT_EQ(dshow::RegisterOutsideFilters(), S_OK);
   if (!withSoftwareDecoder) dshow::UnregisterOutsideFilters();

@@ -3,7 +3,6 @@
 // board. Every property id of the three sets, the size rules and refused records, the answers that change
 // while a pin holds chips, and a parameter change that reaches the chips while capture runs.
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -91,13 +90,8 @@ class BoardSettingsEndToEnd : public ::testing::Test {
     // The installation creates the driver's key; the driver saves its values only into an existing one.
     CRegKey parameters;
     ASSERT_EQ(parameters.Create(HKEY_LOCAL_MACHINE, kParametersKey), ERROR_SUCCESS);
-    for (const char* plugin : {"Quorrel.so", "Pellor.so", "Cabrix.so"}) {
-      void* module = dlopen((ztc::testing::BinaryDir() / plugin).c_str(), RTLD_NOW | RTLD_LOCAL);
-      ASSERT_NE(module, nullptr) << dlerror();
-      auto entry = reinterpret_cast<HRESULT (*)()>(dlsym(module, "DllRegisterServer"));
-      ASSERT_NE(entry, nullptr);
-      ASSERT_EQ(entry(), S_OK) << plugin;
-    }
+    for (const char* plugin : {"Quorrel.so", "Pellor.so", "Cabrix.so"})
+      ASSERT_EQ(ztc::testing::RegisterPlugin(plugin), S_OK) << plugin;
     ASSERT_EQ(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
                                reinterpret_cast<void**>(&devEnum_)),
               S_OK);

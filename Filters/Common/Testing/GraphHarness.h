@@ -2,7 +2,6 @@
 // A graph for the stream filter tests: the graph manager, its control, and plug-ins registered and created by
 // class id as an application does.
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,16 +13,7 @@
 
 namespace filters_testing {
 
-// Runs the plug-in's DllRegisterServer (as the registration tool does); its result.
-inline HRESULT RegisterPlugin(const std::string& fileName) {
-  void* plugin = dlopen((ztc::testing::BinaryDir() / fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (plugin == nullptr) {
-    ADD_FAILURE() << dlerror();
-    return E_FAIL;
-  }
-  auto entry = reinterpret_cast<HRESULT (*)()>(dlsym(plugin, "DllRegisterServer"));
-  return entry ? entry() : E_FAIL;
-}
+using ztc::testing::RegisterPlugin;
 
 template <typename T>
 T* Create(REFCLSID clsid, REFIID iid) {

@@ -2,7 +2,6 @@
 // Graph helpers of the network filter tests: plug-in registration as the registration tool does it, and
 // a receiving graph of the network source and a recording sink.
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,15 +20,7 @@
 
 namespace net_testing {
 
-inline HRESULT RegisterPlugin(const std::string& fileName) {
-  void* plugin = dlopen((ztc::testing::BinaryDir() / fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (plugin == nullptr) {
-    ADD_FAILURE() << dlerror();
-    return E_FAIL;
-  }
-  auto entry = reinterpret_cast<HRESULT (*)()>(dlsym(plugin, "DllRegisterServer"));
-  return entry ? entry() : E_FAIL;
-}
+using ztc::testing::RegisterPlugin;
 
 template <typename T>
 T* Query(IUnknown* object, REFIID iid) {
