@@ -53,7 +53,7 @@ function(ztc_add_fuzzer)
 endfunction()
 
 # ztc_add_benchmark(NAME name SOURCES ... LIBS ...)
-# A Google Benchmark program under bench/; built in the plain configuration, run by scripts/bench.sh.
+# A Google Benchmark program under bench/; built in the plain configuration, run by hand from build/bench.
 function(ztc_add_benchmark)
   cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
   if(ZTC_FUZZ OR NOT ZTC_SANITIZE STREQUAL "" OR NOT TARGET benchmark::benchmark)
