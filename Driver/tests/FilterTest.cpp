@@ -134,6 +134,31 @@ class Filters : public ::testing::Test {
     ClosePin(pin);
     return field;
   }
+  // A 1080i capture pin on a board with the HD module, chroma on chip 0 and luma on chip 1.
+  KsHandle TwoChipCapturePin() {
+    Boot(BoardVariant::HdModule);
+    KsHandle filter = Open(kCaptureFilter);
+    tCaptureBoardParms parms{};
+    EXPECT_EQ(Get(filter, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_ENCODERPARAMS, parms), STATUS_SUCCESS);
+    parms.encoder[0].videoMode = VIDEOMODE_1080I_CHROMA;
+    parms.encoder[1].videoMode = VIDEOMODE_1080I_LUMA;
+    EXPECT_EQ(Set(filter, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_ENCODERPARAMS, parms), STATUS_SUCCESS);
+    KsHandle pin = 0;
+    EXPECT_EQ(
+        CreatePin(filter, 0, FormatOf(MakeDataRange(eRangeKind::Field1080i, eRangeCoding::Compressed)), pin),
+        STATUS_SUCCESS);
+    return pin;
+  }
+  // A two-chip sample: the chroma segment, then the luma segment of the same field of the same frame.
+  static void ExpectHalvesOfOneField(const std::vector<UCHAR>& data) {
+    ASSERT_GT(data.size(), 32u);
+    const size_t luma = 16 + 4ull * Be32(data, 12);
+    ASSERT_LE(luma + 16, data.size());
+    EXPECT_EQ(Be32(data, 0), Be32(data, luma));
+    EXPECT_EQ(Be32(data, 4), Be32(data, luma + 4));
+    EXPECT_EQ(data[9], VIDEOMODE_1080I_CHROMA);
+    EXPECT_EQ(data[luma + 9], VIDEOMODE_1080I_LUMA);
+  }
   board::EvaluationBoard& Board() { return *board::LiveBoard(0); }
 
   std::vector<KsHandle> handles_;
@@ -223,17 +248,8 @@ INSTANTIATE_TEST_SUITE_P(
 // a new start captures again. A host too slow for both chips' coding (the sanitizers) misses a field's
 // header now and then: the capture goes on after it.
 TEST_F(Filters, TwoChipCaptureKeepsBothHalvesOfEachFieldTogetherAndStops) {
-  Boot(BoardVariant::HdModule);
-  KsHandle filter = Open(kCaptureFilter);
-  tCaptureBoardParms parms{};
-  ASSERT_EQ(Get(filter, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_ENCODERPARAMS, parms), STATUS_SUCCESS);
-  parms.encoder[0].videoMode = VIDEOMODE_1080I_CHROMA;
-  parms.encoder[1].videoMode = VIDEOMODE_1080I_LUMA;
-  ASSERT_EQ(Set(filter, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_ENCODERPARAMS, parms), STATUS_SUCCESS);
-  KsHandle pin = 0;
-  ASSERT_EQ(
-      CreatePin(filter, 0, FormatOf(MakeDataRange(eRangeKind::Field1080i, eRangeCoding::Compressed)), pin),
-      STATUS_SUCCESS);
+  const KsHandle pin = TwoChipCapturePin();
+  ASSERT_NE(pin, 0u);
   constexpr int kSamples = 30;
   for (int start = 0; start < 2; ++start) {
     SCOPED_TRACE(start);
@@ -247,13 +263,8 @@ TEST_F(Filters, TwoChipCaptureKeepsBothHalvesOfEachFieldTogetherAndStops) {
       lastGood = !data.empty();
       if (!lastGood) continue;
       ++good;
-      ASSERT_GT(data.size(), 32u) << "sample " << n;
-      const size_t luma = 16 + 4ull * Be32(data, 12);
-      ASSERT_LE(luma + 16, data.size()) << "sample " << n;
-      EXPECT_EQ(Be32(data, 0), Be32(data, luma)) << "sample " << n;      // the same field
-      EXPECT_EQ(Be32(data, 4), Be32(data, luma + 4)) << "sample " << n;  // of the same frame
-      EXPECT_EQ(data[9], VIDEOMODE_1080I_CHROMA);
-      EXPECT_EQ(data[luma + 9], VIDEOMODE_1080I_LUMA);
+      SCOPED_TRACE(n);
+      ExpectHalvesOfOneField(data);
     }
     EXPECT_GE(good, kSamples * 3 / 4);
     EXPECT_TRUE(lastGood);
@@ -264,17 +275,8 @@ TEST_F(Filters, TwoChipCaptureKeepsBothHalvesOfEachFieldTogetherAndStops) {
 // A two-chip capture whose transfer fails (a DMA channel that moves nothing for a while) boots both chips
 // again at its next request and captures on: the failure costs samples, not the rest of the stream.
 TEST_F(Filters, TwoChipCaptureRecoversFromAFailedTransfer) {
-  Boot(BoardVariant::HdModule);
-  KsHandle filter = Open(kCaptureFilter);
-  tCaptureBoardParms parms{};
-  ASSERT_EQ(Get(filter, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_ENCODERPARAMS, parms), STATUS_SUCCESS);
-  parms.encoder[0].videoMode = VIDEOMODE_1080I_CHROMA;
-  parms.encoder[1].videoMode = VIDEOMODE_1080I_LUMA;
-  ASSERT_EQ(Set(filter, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_ENCODERPARAMS, parms), STATUS_SUCCESS);
-  KsHandle pin = 0;
-  ASSERT_EQ(
-      CreatePin(filter, 0, FormatOf(MakeDataRange(eRangeKind::Field1080i, eRangeCoding::Compressed)), pin),
-      STATUS_SUCCESS);
+  const KsHandle pin = TwoChipCapturePin();
+  ASSERT_NE(pin, 0u);
   ASSERT_EQ(ztc::ks::SetPinState(pin, KSSTATE_RUN), STATUS_SUCCESS);
   std::vector<UCHAR> data;
   ztc::ks::FrameInfo info;
@@ -296,10 +298,7 @@ TEST_F(Filters, TwoChipCaptureRecoversFromAFailedTransfer) {
     ASSERT_EQ(Collect(pin, data, info), STATUS_SUCCESS);
     if (data.empty()) continue;
     ++good;
-    const size_t luma = 16 + 4ull * Be32(data, 12);
-    ASSERT_LE(luma + 16, data.size());
-    EXPECT_EQ(Be32(data, 0), Be32(data, luma));
-    EXPECT_EQ(Be32(data, 4), Be32(data, luma + 4));
+    ExpectHalvesOfOneField(data);
   }
   EXPECT_EQ(good, 10);
   EXPECT_EQ(ztc::ks::SetPinState(pin, KSSTATE_STOP), STATUS_SUCCESS);
