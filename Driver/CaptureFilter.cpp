@@ -170,11 +170,7 @@ NTSTATUS CaptureFilter::HandleProperty(PIRP irp, PKSIDENTIFIER identifier, PVOID
   switch (request.Id()) {
     case KSPROPERTY_BOARD_ENCODERPARAMS: {
       if (!request.IsGet()) return filter->SetEncoderParameters(request, pin);
-      const NTSTATUS sized = request.CheckGetLength(sizeof(tCaptureBoardParms));
-      if (sized != STATUS_SUCCESS) return sized;
-      const tCaptureBoardParms block = filter->ReadBlock(modeWord);
-      request.Answer(&block, sizeof(block));
-      return STATUS_SUCCESS;
+      return request.AnswerRecord([&] { return filter->ReadBlock(modeWord); });
     }
     case KSPROPERTY_BOARD_CHIPREGISTERS: {
       const bool active[2] = {ChipNamed(modeWord, 0), ChipNamed(modeWord, 1)};

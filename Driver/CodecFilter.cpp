@@ -241,11 +241,7 @@ NTSTATUS CodecFilter::HandleProperty(PIRP irp, PKSIDENTIFIER identifier, PVOID d
   switch (request.Id()) {
     case KSPROPERTY_BOARD_CODECPARAMS: {
       if (!request.IsGet()) return filter->SetCodecParameters(request);
-      const NTSTATUS sized = request.CheckGetLength(sizeof(tCodecBoardParms));
-      if (sized != STATUS_SUCCESS) return sized;
-      const tCodecBoardParms block = filter->ReadBlock();
-      request.Answer(&block, sizeof(block));
-      return STATUS_SUCCESS;
+      return request.AnswerRecord([&] { return filter->ReadBlock(); });
     }
     case KSPROPERTY_BOARD_CHIPREGISTERS: {
       const bool active[2] = {false, true};

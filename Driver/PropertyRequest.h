@@ -31,6 +31,16 @@ class PropertyRequest {
   NTSTATUS CheckGetLength(ULONG recordSize);
   // Copies a record out after CheckGetLength succeeded, and reports its size.
   void Answer(const void* record, ULONG size);
+  // A fixed-size Get of the record that read() gives: the size rules first, then the record.
+  template <typename Read>
+  NTSTATUS AnswerRecord(Read read) {
+    using Record = decltype(read());
+    const NTSTATUS sized = CheckGetLength(sizeof(Record));
+    if (sized != STATUS_SUCCESS) return sized;
+    const Record record = read();
+    Answer(&record, sizeof(record));
+    return STATUS_SUCCESS;
+  }
   // A Set's record; false when the data is shorter than it.
   bool ReadRecord(void* record, ULONG size) const;
 

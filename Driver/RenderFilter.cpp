@@ -103,11 +103,7 @@ NTSTATUS RenderFilter::HandleProperty(PIRP irp, PKSIDENTIFIER identifier, PVOID 
   switch (request.Id()) {
     case KSPROPERTY_BOARD_DECODERPARAMS: {
       if (!request.IsGet()) return filter->SetDecoderParameters(request, pin);
-      const NTSTATUS sized = request.CheckGetLength(sizeof(tRenderBoardParms));
-      if (sized != STATUS_SUCCESS) return sized;
-      const tRenderBoardParms block = filter->ReadBlock(modeWord);
-      request.Answer(&block, sizeof(block));
-      return STATUS_SUCCESS;
+      return request.AnswerRecord([&] { return filter->ReadBlock(modeWord); });
     }
     case KSPROPERTY_BOARD_CHIPREGISTERS: {
       const bool active[2] = {ChipNamed(modeWord, 0), ChipNamed(modeWord, 1)};

@@ -63,17 +63,8 @@ HRESULT CNetStreamSender::NonDelegatingQueryInterface(REFIID iid, void** object)
     return GetInterface(static_cast<ISpecifyPropertyPages*>(this), object);
   if (iid == IID_IMediaPosition || iid == IID_IMediaSeeking) {
     CAutoLock lock(&m_filterLock);
-    if (m_pPosition == nullptr) {
-      HRESULT hr = S_OK;
-      m_pPosition = new (std::nothrow) CPosPassThru("Net stream pass-through", GetOwner(), &hr, m_pPin);
-      if (m_pPosition == nullptr) return E_OUTOFMEMORY;
-      if (FAILED(hr)) {
-        delete m_pPosition;
-        m_pPosition = nullptr;
-        return hr;
-      }
-    }
-    return m_pPosition->NonDelegatingQueryInterface(iid, object);
+    return CPosPassThru::QueryMadeOnce(m_pPosition, "Net stream pass-through", GetOwner(), m_pPin, iid,
+                                       object);
   }
   if (iid == IID_IBaseFilter || iid == IID_IMediaFilter || iid == IID_IPersist)
     return m_pFilter->NonDelegatingQueryInterface(iid, object);
@@ -122,13 +113,5 @@ HRESULT CNetStreamSender::GetByteCount(DWORD* count) {
 }
 
 HRESULT CNetStreamSender::GetPages(CAUUID* pages) {
-  if (pages == nullptr) return E_POINTER;
-  pages->pElems = static_cast<GUID*>(dshow::TaskMemAlloc(sizeof(GUID)));
-  if (pages->pElems == nullptr) {
-    pages->cElems = 0;
-    return E_OUTOFMEMORY;
-  }
-  pages->cElems = 1;
-  pages->pElems[0] = CLSID_NetSettingsPage;
-  return S_OK;
+  return GetOnePage(pages, CLSID_NetSettingsPage);
 }

@@ -127,17 +127,7 @@ HRESULT CStreamFileWriter::NonDelegatingQueryInterface(REFIID iid, void** object
   if (iid == IID_IStreamStatistics) return GetInterface(static_cast<IStreamStatistics*>(this), object);
   if (iid == IID_IMediaPosition || iid == IID_IMediaSeeking) {
     CAutoLock lock(&m_Lock);
-    if (m_pPosition == nullptr) {
-      HRESULT hr = S_OK;
-      m_pPosition = new (std::nothrow) CPosPassThru("Stream file position", GetOwner(), &hr, m_pPin);
-      if (m_pPosition == nullptr) return E_OUTOFMEMORY;
-      if (FAILED(hr)) {
-        delete m_pPosition;
-        m_pPosition = nullptr;
-        return hr;
-      }
-    }
-    return m_pPosition->NonDelegatingQueryInterface(iid, object);
+    return CPosPassThru::QueryMadeOnce(m_pPosition, "Stream file position", GetOwner(), m_pPin, iid, object);
   }
   if (iid == IID_IBaseFilter || iid == IID_IMediaFilter || iid == IID_IPersist)
     return m_pFilter->NonDelegatingQueryInterface(iid, object);
@@ -223,15 +213,7 @@ HRESULT CStreamFileWriter::GetRunning(BYTE* running) {
 }
 
 HRESULT CStreamFileWriter::GetPages(CAUUID* pages) {
-  if (pages == nullptr) return E_POINTER;
-  pages->cElems = 1;
-  pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
-  if (pages->pElems == nullptr) {
-    pages->cElems = 0;
-    return E_OUTOFMEMORY;
-  }
-  pages->pElems[0] = CLSID_StreamFileSettingsPage;
-  return S_OK;
+  return GetOnePage(pages, CLSID_StreamFileSettingsPage);
 }
 
 HRESULT CStreamFileWriter::GetFrameCount(DWORD* count) {

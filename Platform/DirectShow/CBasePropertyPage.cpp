@@ -115,3 +115,15 @@ void CBasePropertyPage::SetDirty() {
   m_bDirty = TRUE;
   if (m_pPageSite != nullptr) m_pPageSite->OnStatusChange(PROPPAGESTATUS_DIRTY);
 }
+
+HRESULT GetOnePage(CAUUID* pages, const CLSID& page) {
+  if (pages == nullptr) return E_POINTER;
+  pages->pElems = static_cast<GUID*>(dshow::TaskMemAlloc(sizeof(GUID)));
+  if (pages->pElems == nullptr) {
+    pages->cElems = 0;
+    return E_OUTOFMEMORY;
+  }
+  pages->cElems = 1;
+  pages->pElems[0] = page;
+  return S_OK;
+}

@@ -1,7 +1,24 @@
 #include "Platform/DirectShow/CPosPassThru.h"
 
+#include <new>
+
 CPosPassThru::CPosPassThru(LPCSTR objectName, LPUNKNOWN outer, HRESULT* result, IPin* pin)
     : CUnknown(objectName, outer, result), m_pPin(pin) {}
+
+HRESULT CPosPassThru::QueryMadeOnce(CPosPassThru*& position, LPCSTR objectName, LPUNKNOWN outer, IPin* pin,
+                                    REFIID iid, void** object) {
+  if (position == nullptr) {
+    HRESULT hr = S_OK;
+    position = new (std::nothrow) CPosPassThru(objectName, outer, &hr, pin);
+    if (position == nullptr) return E_OUTOFMEMORY;
+    if (FAILED(hr)) {
+      delete position;
+      position = nullptr;
+      return hr;
+    }
+  }
+  return position->NonDelegatingQueryInterface(iid, object);
+}
 
 HRESULT CPosPassThru::NonDelegatingQueryInterface(REFIID iid, void** object) {
   if (object == nullptr) return E_POINTER;

@@ -9,6 +9,10 @@ class CPosPassThru : public CUnknown, public IMediaSeeking, public IMediaPositio
  public:
   // `pin` is the filter's input pin; it is not reference-counted (the filter owns both).
   CPosPassThru(LPCSTR objectName, LPUNKNOWN outer, HRESULT* result, IPin* pin);
+  // A filter's seeking interfaces, answered by its pass-through, made in `position` on the first query;
+  // the caller holds its filter lock.
+  static HRESULT QueryMadeOnce(CPosPassThru*& position, LPCSTR objectName, LPUNKNOWN outer, IPin* pin,
+                               REFIID iid, void** object);
 
   DECLARE_IUNKNOWN
   HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override;

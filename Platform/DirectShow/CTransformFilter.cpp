@@ -91,13 +91,8 @@ HRESULT CTransformOutputPin::NonDelegatingQueryInterface(REFIID iid, void** obje
   if (object == nullptr) return E_POINTER;
   if (iid == IID_IMediaSeeking || iid == IID_IMediaPosition) {
     CAutoLock lock(m_pLock);
-    if (m_pPosition == nullptr) {
-      HRESULT hr = S_OK;
-      m_pPosition = new (std::nothrow) CPosPassThru("Transform position", GetOwner(), &hr,
-                                                    static_cast<IPin*>(m_pTransformFilter->GetPin(0)));
-      if (m_pPosition == nullptr) return E_OUTOFMEMORY;
-    }
-    return m_pPosition->NonDelegatingQueryInterface(iid, object);
+    return CPosPassThru::QueryMadeOnce(m_pPosition, "Transform position", GetOwner(),
+                                       static_cast<IPin*>(m_pTransformFilter->GetPin(0)), iid, object);
   }
   return CBaseOutputPin::NonDelegatingQueryInterface(iid, object);
 }

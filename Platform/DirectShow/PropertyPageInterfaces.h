@@ -29,6 +29,9 @@ struct ISpecifyPropertyPages : IUnknown {
   virtual HRESULT GetPages(CAUUID* pages) = 0;
 };
 
+// GetPages of an object with one page: pages gets that page's class in task memory.
+HRESULT GetOnePage(CAUUID* pages, const CLSID& page);
+
 // {B196B28C-BAB4-101A-B69C-00AA00341D07}
 inline constexpr IID IID_IPropertyPageSite = {
     0xB196B28C, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};

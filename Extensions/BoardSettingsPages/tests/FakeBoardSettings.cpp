@@ -42,10 +42,7 @@ HRESULT FakeBoardSettings::QueryInterface(REFIID iid, void** object) {
 }
 
 HRESULT FakeBoardSettings::GetPages(CAUUID* pages) {
-  pages->cElems = 1;
-  pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
-  pages->pElems[0] = page_;
-  return S_OK;
+  return GetOnePage(pages, page_);
 }
 
 int FakeBoardSettings::Count(const std::string& method) const {
