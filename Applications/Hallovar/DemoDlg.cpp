@@ -217,68 +217,57 @@ void CDemoDlg::RunPosted() {
   for (const auto& f : due) f();
 }
 
-void CDemoDlg::ShowEncoderGroupA(int show) {
+// One chip's encoder group (show 1) or none of it (show 0); in the high-definition formats both groups are
+// titled by the half they code.
+void CDemoDlg::ShowEncoderGroup(int show, const tChipGroup& group) {
   const bool hd = IsHighDefinitionFormat(settings_.format);
   if (show == 1) {
-    for (int id : {IDC_SOCA_GROUP, IDC_SOCA_ENCPARMS, IDC_SOCA_REGISTERS, IDC_REVERSE}) ShowControl(id, true);
+    for (int id : {group.frame, group.parameters, group.registers, IDC_REVERSE}) ShowControl(id, true);
     GetDlgItemAs<QCheckBox>(IDC_REVERSE)->setChecked(settings_.cardOrder);
-    for (int id : {IDC_SOCA_GROUP, IDC_SOCA_ENCPARMS, IDC_SOCA_REGISTERS}) EnableControl(id, true);
+    for (int id : {group.frame, group.parameters, group.registers}) EnableControl(id, true);
     if (hd) {
       SetText(IDC_SOCA_GROUP, "SOC A (Chroma)");
       SetText(IDC_SOCB_GROUP, "SOC B (Luma)");
     } else {
-      SetText(IDC_SOCA_GROUP, "SOC A");
+      SetText(group.frame, group.title);
     }
   } else if (show == 0) {
-    for (int id : {IDC_SOCA_GROUP, IDC_SOCA_ENCPARMS, IDC_SOCA_REGISTERS}) {
+    for (int id : {group.frame, group.parameters, group.registers}) {
       ShowControl(id, false);
       EnableControl(id, false);
     }
-    if (!hd) SetText(IDC_SOCA_GROUP, "SOC A");
+    if (!hd) SetText(group.frame, group.title);
   }
+}
+
+void CDemoDlg::ShowEncoderGroupA(int show) {
+  ShowEncoderGroup(show, {IDC_SOCA_GROUP, IDC_SOCA_ENCPARMS, IDC_SOCA_REGISTERS, "SOC A", nullptr});
 }
 
 void CDemoDlg::ShowEncoderGroupB(int show) {
-  const bool hd = IsHighDefinitionFormat(settings_.format);
-  if (show == 1) {
-    for (int id : {IDC_SOCB_GROUP, IDC_SOCB_ENCPARMS, IDC_SOCB_REGISTERS, IDC_REVERSE}) ShowControl(id, true);
-    GetDlgItemAs<QCheckBox>(IDC_REVERSE)->setChecked(settings_.cardOrder);
-    for (int id : {IDC_SOCB_GROUP, IDC_SOCB_ENCPARMS, IDC_SOCB_REGISTERS}) EnableControl(id, true);
-    if (hd) {
-      SetText(IDC_SOCA_GROUP, "SOC A (Chroma)");
-      SetText(IDC_SOCB_GROUP, "SOC B (Luma)");
-    } else {
-      SetText(IDC_SOCB_GROUP, "SOC B");
-    }
-  } else if (show == 0) {
-    for (int id : {IDC_SOCB_GROUP, IDC_SOCB_ENCPARMS, IDC_SOCB_REGISTERS}) {
-      ShowControl(id, false);
-      EnableControl(id, false);
-    }
-    if (!hd) SetText(IDC_SOCB_GROUP, "SOC B");
+  ShowEncoderGroup(show, {IDC_SOCB_GROUP, IDC_SOCB_ENCPARMS, IDC_SOCB_REGISTERS, "SOC B", nullptr});
+}
+
+// One chip's decode group (show 1) or none of it (show 0).
+void CDemoDlg::ShowDecodeGroup(int show, const tChipGroup& group) {
+  if (show != 0 && show != 1) return;
+  for (int id : {group.frame, group.registers}) {
+    ShowControl(id, show == 1);
+    EnableControl(id, show == 1);
   }
+  const bool hd = IsHighDefinitionFormat(settings_.format);
+  if (show == 1 && hd) SetText(group.frame, group.hdTitle);
+  if (show == 0 && !hd) SetText(group.frame, group.title);
 }
 
 void CDemoDlg::ShowDecodeGroupA(int show) {
-  if (show != 0 && show != 1) return;
-  for (int id : {IDC_SOCA_DECODE_GROUP, IDC_SOCA_DECODE_REGISTERS}) {
-    ShowControl(id, show == 1);
-    EnableControl(id, show == 1);
-  }
-  const bool hd = IsHighDefinitionFormat(settings_.format);
-  if (show == 1 && hd) SetText(IDC_SOCA_DECODE_GROUP, "SOC A (Chroma) Decode");
-  if (show == 0 && !hd) SetText(IDC_SOCA_DECODE_GROUP, "SOC A");
+  ShowDecodeGroup(show,
+                  {IDC_SOCA_DECODE_GROUP, 0, IDC_SOCA_DECODE_REGISTERS, "SOC A", "SOC A (Chroma) Decode"});
 }
 
 void CDemoDlg::ShowDecodeGroupB(int show) {
-  if (show != 0 && show != 1) return;
-  for (int id : {IDC_SOCB_DECODE_GROUP, IDC_SOCB_DECODE_REGISTERS}) {
-    ShowControl(id, show == 1);
-    EnableControl(id, show == 1);
-  }
-  const bool hd = IsHighDefinitionFormat(settings_.format);
-  if (show == 1 && hd) SetText(IDC_SOCB_DECODE_GROUP, "SOC B (Luma) Decode");
-  if (show == 0 && !hd) SetText(IDC_SOCB_DECODE_GROUP, "SOC B");
+  ShowDecodeGroup(show,
+                  {IDC_SOCB_DECODE_GROUP, 0, IDC_SOCB_DECODE_REGISTERS, "SOC B", "SOC B (Luma) Decode"});
 }
 
 void CDemoDlg::UpdateControls() {

@@ -74,6 +74,17 @@ class CDemoDlg : public CDialog, private IGraphWorkerHost, private DemoGraphHost
   void OnHdmiDiag();
   void OnFirmware();
 
+  // The controls of one chip's group box: frame, parameters button (0: none), registers button, the frame's
+  // title and its title in the high-definition formats (decode groups).
+  struct tChipGroup {
+    int frame;
+    int parameters;
+    int registers;
+    const char* title;
+    const char* hdTitle;
+  };
+  void ShowEncoderGroup(int show, const tChipGroup& group);
+  void ShowDecodeGroup(int show, const tChipGroup& group);
   void ShowControl(int id, bool show);
   void EnableControl(int id, bool enable);
   bool ControlEnabled(int id) const;
