@@ -1,11 +1,6 @@
 // The format conversion filter in graphs: decoded video to the video renderer, an ASF JPEG2000 stream from
 // the ASF reader on to the next filter.
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
-
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -15,6 +10,7 @@ extern "C" {
 #include "Include/MediaSubtypes.h"
 #include "Platform/Com/Guid.h"
 #include "Platform/DirectShow/OutsideFilters.h"
+#include "Platform/DirectShow/Testing/AsfClip.h"
 #include "Platform/DirectShow/Uuids.h"
 #include "Platform/DirectShow/VideoMixingRenderer.h"
 
@@ -156,46 +152,11 @@ TEST_F(Conversion, RefusesEmptyPicturesAndPassesOnTheLinesAShortSampleHolds) {
   EXPECT_TRUE(Render(VideoType(MEDIASUBTYPE_IYUV, 1280, 720), {Pattern(1000, 0)}).empty());
 }
 
-// An ASF file whose video stream (FourCC ZT2J) carries the samples, with the stream attributes.
-void WriteAsf(const std::string& path, const std::vector<std::vector<BYTE>>& samples, LONG width,
-              LONG height) {
-  AVFormatContext* context = nullptr;
-  ASSERT_GE(avformat_alloc_output_context2(&context, nullptr, "asf", path.c_str()), 0);
-  AVStream* stream = avformat_new_stream(context, nullptr);
-  stream->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
-  stream->codecpar->codec_id = AV_CODEC_ID_JPEG2000;
-  stream->codecpar->codec_tag = MKTAG('Z', 'T', '2', 'J');
-  stream->codecpar->width = width;
-  stream->codecpar->height = height;
-  stream->time_base = AVRational{1, 1000};
-  av_dict_set(&context->metadata, "wszStreamType", com::GuidToString(MEDIASUBTYPE_J2kCompressed2).c_str(), 0);
-  av_dict_set(&context->metadata, "wszStreamHeader", "00112233445566778899AABBCCDDEEFF", 0);
-  av_dict_set(&context->metadata, "wszStreamFormat", "01000000", 0);
-  context->strict_std_compliance = FF_COMPLIANCE_UNOFFICIAL;
-  ASSERT_GE(avio_open(&context->pb, path.c_str(), AVIO_FLAG_WRITE), 0);
-  ASSERT_GE(avformat_write_header(context, nullptr), 0);
-  int64_t pts = 0;
-  for (const auto& sample : samples) {
-    AVPacket* packet = av_packet_alloc();
-    av_new_packet(packet, static_cast<int>(sample.size()));
-    std::memcpy(packet->data, sample.data(), sample.size());
-    packet->stream_index = stream->index;
-    packet->pts = packet->dts = pts;
-    packet->flags |= AV_PKT_FLAG_KEY;
-    ASSERT_GE(av_interleaved_write_frame(context, packet), 0);
-    av_packet_free(&packet);
-    pts += 40;
-  }
-  av_write_trailer(context);
-  avio_closep(&context->pb);
-  avformat_free_context(context);
-}
-
 TEST_F(Conversion, AnAsfJpeg2000StreamGoesOnWithItsStreamTypeAndFirstSegment) {
   ASSERT_EQ(dshow::RegisterOutsideFilters(), S_OK);
   const std::vector<std::vector<BYTE>> samples = {StreamSample(6, 1, 3000), StreamSample(6, 2, 5000)};
   const std::string path = (ztc::testing::WorkDir() / "clip.asf").string();
-  WriteAsf(path, samples, 1280, 720);
+  dshow_testing::WriteZt2jAsf(path, samples, 1280, 720, MEDIASUBTYPE_J2kCompressed2);
 
   Graph graph;
   IBaseFilter* reader = nullptr;

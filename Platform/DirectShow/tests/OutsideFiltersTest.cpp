@@ -1,17 +1,13 @@
 #include <gtest/gtest.h>
 #include <openjpeg.h>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
-
 #include <cstring>
 
 #include "Include/MediaSubtypes.h"
 #include "Platform/Com/ComApi.h"
 #include "Platform/DirectShow/DirectShow.h"
 #include "Platform/DirectShow/OutsideFilters.h"
+#include "Platform/DirectShow/Testing/AsfClip.h"
 #include "Platform/DirectShow/VideoMixingRenderer.h"
 #include "Platform/Testing/TestEnvironment.h"
 #include "TestFilters.h"
@@ -238,47 +234,14 @@ TEST_F(OutsideFilters, DecoderIsMissingOnceUninstalled) {
             REGDB_E_CLASSNOTREG);
 }
 
-// Writes an ASF file whose video stream (FourCC ZT2J) carries the given samples, 40 ms apart.
-void WriteAsf(const std::string& path, const std::vector<std::vector<BYTE>>& samples) {
-  AVFormatContext* context = nullptr;
-  ASSERT_GE(avformat_alloc_output_context2(&context, nullptr, "asf", path.c_str()), 0);
-  AVStream* stream = avformat_new_stream(context, nullptr);
-  stream->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
-  stream->codecpar->codec_id = AV_CODEC_ID_JPEG2000;
-  stream->codecpar->codec_tag = MKTAG('Z', 'T', '2', 'J');
-  stream->codecpar->width = kWidth;
-  stream->codecpar->height = kHeight;
-  stream->time_base = AVRational{1, 1000};
-  av_dict_set(&context->metadata, "wszStreamType", com::GuidToString(MEDIASUBTYPE_J2kCompressed).c_str(), 0);
-  av_dict_set(&context->metadata, "wszStreamHeader", "00112233445566778899AABBCCDDEEFF", 0);
-  av_dict_set(&context->metadata, "wszStreamFormat", "01000000", 0);
-  // The JPEG2000 codec has another FourCC in the muxer's table; the file keeps the system's own.
-  context->strict_std_compliance = FF_COMPLIANCE_UNOFFICIAL;
-  ASSERT_GE(avio_open(&context->pb, path.c_str(), AVIO_FLAG_WRITE), 0);
-  ASSERT_GE(avformat_write_header(context, nullptr), 0);
-  int64_t pts = 0;
-  for (const auto& sample : samples) {
-    AVPacket* packet = av_packet_alloc();
-    av_new_packet(packet, static_cast<int>(sample.size()));
-    std::memcpy(packet->data, sample.data(), sample.size());
-    packet->stream_index = stream->index;
-    packet->pts = packet->dts = av_rescale_q(pts, AVRational{1, 1000}, stream->time_base);
-    packet->flags |= AV_PKT_FLAG_KEY;
-    ASSERT_GE(av_interleaved_write_frame(context, packet), 0);
-    av_packet_free(&packet);
-    pts += 40;
-  }
-  av_write_trailer(context);
-  avio_closep(&context->pb);
-  avformat_free_context(context);
-}
-
 TEST_F(OutsideFilters, AsfReaderPlaysAJpeg2000StreamThroughTheDecoder) {
   Picture first = TestPicture(1), last = TestPicture(50);
   auto one = Encode({{&first.y, 1}, {&first.cb, 2}, {&first.cr, 2}});
   auto two = Encode({{&last.y, 1}, {&last.cb, 2}, {&last.cr, 2}});
   std::string path = (ztc::testing::WorkDir() / "clip.asf").string();
-  WriteAsf(path, {WithNrwHeader(one, 8, 0), WithNrwHeader(one, 8, 1), WithNrwHeader(two, 8, 2)});
+  dshow_testing::WriteZt2jAsf(path,
+                              {WithNrwHeader(one, 8, 0), WithNrwHeader(one, 8, 1), WithNrwHeader(two, 8, 2)},
+                              kWidth, kHeight, MEDIASUBTYPE_J2kCompressed);
 
   IBaseFilter* reader = Create<IBaseFilter>(CLSID_WMAsfReader, IID_IBaseFilter);
   ASSERT_NE(reader, nullptr);
