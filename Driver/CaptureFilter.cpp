@@ -272,45 +272,14 @@ NTSTATUS CapturePin::ChangeState(BoardDevice& device, KSSTATE to, KSSTATE from) 
     requestCount = 0;
     return STATUS_SUCCESS;
   }
-  if (from == KSSTATE_ACQUIRE && to == KSSTATE_PAUSE) {
-    const NTSTATUS status = device.ConfigureChips(modeWord, &filter);
-    configured = status == STATUS_SUCCESS;
-    return status;
-  }
+  if (from == KSSTATE_ACQUIRE && to == KSSTATE_PAUSE) return ConfigureFor(device, filter);
   if (from == KSSTATE_PAUSE && to == KSSTATE_RUN) {
     device.EnableQueue(modeWord);
     running = 1;
     device.EnableInterruptsOfChips(modeWord);
     return STATUS_SUCCESS;
   }
-  if (from == KSSTATE_RUN && to == KSSTATE_PAUSE) {
-    device.DisableQueue(modeWord);
-    const NTSTATUS drained = device.DrainClones(ksPin_);
-    if (drained != STATUS_SUCCESS) {
-      // The pin stays running with its outstanding frames.
-      device.EnableQueue(modeWord);
-      return drained;
-    }
-    device.StopChips(modeWord);
-    running = 0;
-    configured = false;
-    const NTSTATUS status = device.ConfigureChips(modeWord, &filter);
-    configured = status == STATUS_SUCCESS;
-    return status;
-  }
-  if (from == KSSTATE_PAUSE && to == KSSTATE_ACQUIRE) {
-    configured = false;
-    device.StopChips(modeWord);
-    return STATUS_SUCCESS;
-  }
-  if (from == KSSTATE_ACQUIRE && to == KSSTATE_STOP) {
-    device.EnableQueue(modeWord);
-    device.ReleaseFunction(modeWord);
-    modeWord = 0;
-    functionCode = 0;
-    return STATUS_SUCCESS;
-  }
-  return STATUS_SUCCESS;
+  return StepDown(device, filter, to, from);
 }
 
 NTSTATUS CapturePin::Process(PKSPIN pin) {

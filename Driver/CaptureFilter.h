@@ -7,9 +7,9 @@
 #include <atomic>
 
 #include "Driver/ChipParameterOwner.h"
+#include "Driver/ChipPin.h"
 #include "Driver/CommonProperties.h"
 #include "Driver/FilterBase.h"
-#include "Driver/PinBase.h"
 
 namespace tressil {
 
@@ -38,7 +38,7 @@ class CaptureFilter : public FilterBase, public ChipParameterOwner {
   tCaptureBoardParms block_{};
 };
 
-class CapturePin : public PinBase {
+class CapturePin : public ChipPin {
  public:
   NTSTATUS Initialize(PIRP) { return STATUS_SUCCESS; }
   NTSTATUS Close(PIRP);
@@ -57,8 +57,6 @@ class CapturePin : public PinBase {
   // true with nothing to do before then (chips that boot for the pin take the block at their boot).
   // live: the live form (the parameters Set), or the pin's running flag (its pending-parameter step).
   bool ProgramChips(BoardDevice& device, bool live);
-  // Set once the chips have booted with this pin's filter as their owner, cleared when they are released.
-  std::atomic<bool> configured{false};
 
  private:
   CaptureFilter& Filter() const;

@@ -206,11 +206,7 @@ NTSTATUS RenderPin::ChangeState(BoardDevice& device, KSSTATE to, KSSTATE from) {
     }
     return STATUS_SUCCESS;
   }
-  if (from == KSSTATE_ACQUIRE && to == KSSTATE_PAUSE) {
-    const NTSTATUS status = device.ConfigureChips(modeWord, &filter);
-    configured = status == STATUS_SUCCESS;
-    return status;
-  }
+  if (from == KSSTATE_ACQUIRE && to == KSSTATE_PAUSE) return ConfigureFor(device, filter);
   if (from == KSSTATE_PAUSE && to == KSSTATE_RUN) {
     if (running == 0) {
       running = 1;
@@ -219,33 +215,7 @@ NTSTATUS RenderPin::ChangeState(BoardDevice& device, KSSTATE to, KSSTATE from) {
     }
     return STATUS_SUCCESS;
   }
-  if (from == KSSTATE_RUN && to == KSSTATE_PAUSE) {
-    device.DisableQueue(modeWord);
-    const NTSTATUS drained = device.DrainClones(ksPin_);
-    if (drained != STATUS_SUCCESS) {
-      device.EnableQueue(modeWord);
-      return drained;
-    }
-    configured = false;
-    device.StopChips(modeWord);
-    running = 0;
-    const NTSTATUS status = device.ConfigureChips(modeWord, &filter);
-    configured = status == STATUS_SUCCESS;
-    return status;
-  }
-  if (from == KSSTATE_PAUSE && to == KSSTATE_ACQUIRE) {
-    configured = false;
-    device.StopChips(modeWord);
-    return STATUS_SUCCESS;
-  }
-  if (from == KSSTATE_ACQUIRE && to == KSSTATE_STOP) {
-    device.EnableQueue(modeWord);
-    device.ReleaseFunction(modeWord);
-    modeWord = 0;
-    functionCode = 0;
-    return STATUS_SUCCESS;
-  }
-  return STATUS_SUCCESS;
+  return StepDown(device, filter, to, from);
 }
 
 NTSTATUS RenderPin::Process(PKSPIN pin) {

@@ -6,9 +6,9 @@
 #include <atomic>
 
 #include "Driver/ChipParameterOwner.h"
+#include "Driver/ChipPin.h"
 #include "Driver/CommonProperties.h"
 #include "Driver/FilterBase.h"
-#include "Driver/PinBase.h"
 
 namespace tressil {
 
@@ -33,7 +33,7 @@ class RenderFilter : public FilterBase, public ChipParameterOwner {
   tRenderBoardParms block_{};
 };
 
-class RenderPin : public PinBase {
+class RenderPin : public ChipPin {
  public:
   NTSTATUS Initialize(PIRP) { return STATUS_SUCCESS; }
   NTSTATUS Close(PIRP) { return STATUS_SUCCESS; }
@@ -51,7 +51,6 @@ class RenderPin : public PinBase {
   bool ProgramChips(BoardDevice& device);
   tQueueStats Stats() const { return {framesQueued.load(), bytesQueued.load()}; }
 
-  std::atomic<bool> configured{false};
   std::atomic<DWORD> framesQueued{0};
   std::atomic<DWORD> bytesQueued{0};
 
