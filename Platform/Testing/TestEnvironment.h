@@ -18,6 +18,10 @@ std::filesystem::path SystemRoot();
 // The working folder of the running test case (inside the system root).
 std::filesystem::path WorkDir();
 
+// A copy of the fixture at the source-relative path in the working folder: a filter that opens its file
+// without sharing would otherwise fail while a test running beside it has the same fixture open.
+std::filesystem::path CopyFixture(const std::string& relativePath);
+
 // Loads the plug-in fileName from BinaryDir() and runs its DllRegisterServer, as the registration tool does:
 // its result, or E_FAIL (with a test failure) when the plug-in does not load or has no such entry.
 std::int32_t RegisterPlugin(const std::string& fileName);

@@ -223,7 +223,7 @@ tRenderBoardParms DecoderRecordsOf(IBaseFilter* sink) {
 
 TEST_F(BoardGraph, DecodingAnMxfFileSelectsTheOutputsOfBothDecoderRecords) {
   host_.settings.inputPathName = QString::fromStdString(
-      (ztc::testing::SourceDir() / "Filters/Corrasin/tests/data/testsrc_64x48_j2k.mxf").string());
+      ztc::testing::CopyFixture("Filters/Corrasin/tests/data/testsrc_64x48_j2k.mxf").string());
   ASSERT_EQ(graph_.BuildDecodeGraph(), S_OK) << ErrorLog();
   const tRenderBoardParms records = DecoderRecordsOf(graph_.Sink());
   EXPECT_EQ(Bytes(records)[4], 2);

@@ -246,7 +246,7 @@ TEST_F(PlayerBoardTest, ANetworkStreamToTheBoardShowsOnItsVideoOutput) {
 }
 
 TEST_F(PlayerBoardTest, AnMxfFileToTheBoardSelectsTheOutputsOfBothDecoderRecords) {
-  const auto mxf = ztc::testing::SourceDir() / "Filters/Corrasin/tests/data/testsrc_64x48_j2k.mxf";
+  const auto mxf = ztc::testing::CopyFixture("Filters/Corrasin/tests/data/testsrc_64x48_j2k.mxf");
   tGraphRequest request;
   request.sourceKind = kSourceFile;
   request.sourceName = QString::fromStdString(mxf.string());

@@ -194,7 +194,7 @@ TEST_F(PlayerGraphTest, RecordingToAStreamFileAsksUntilAFileIsChosen) {
 
 TEST_F(PlayerGraphTest, AnMxfFileToTheScreenPlaysThroughTheSoftwareDecoder) {
   RegisterPlayerFilters();
-  const auto mxf = ztc::testing::SourceDir() / "Filters/Corrasin/tests/data/testsrc_64x48_j2k.mxf";
+  const auto mxf = ztc::testing::CopyFixture("Filters/Corrasin/tests/data/testsrc_64x48_j2k.mxf");
   const tGraphRequest request = FileRequest(QString::fromStdString(mxf.string()));
   ASSERT_EQ(S_OK, graph.BuildGraph(&request));
   ASSERT_EQ(S_OK, graph.RunGraph());

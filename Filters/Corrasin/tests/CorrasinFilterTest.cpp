@@ -155,7 +155,7 @@ TEST_F(CorrasinTest, TimeStampsStartFromZeroAtEveryRunAfterAStop) {
 }
 
 TEST_F(CorrasinTest, PlaysTheMxfFileWrittenByFfmpegAsTwoSegmentSamples) {
-  const auto fixture = ztc::testing::SourceDir() / "Filters/Corrasin/tests/data/testsrc_64x48_j2k.mxf";
+  const auto fixture = ztc::testing::CopyFixture("Filters/Corrasin/tests/data/testsrc_64x48_j2k.mxf");
   const auto received = Play(fixture.string(), 5);
   ASSERT_GE(received.size(), 5u);
   int mode = -1, kind = -1;

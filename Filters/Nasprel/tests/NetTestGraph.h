@@ -11,6 +11,7 @@
 #include "Filters/Common/StreamFilterIds.h"
 #include "Filters/Common/StreamFilterInterfaces.h"
 #include "Filters/Common/StreamFilterSetup.h"
+#include "Filters/Common/Testing/GraphHarness.h"
 #include "Filters/Nasprel/tests/NetTestFilters.h"
 #include "Platform/Com/ComApi.h"
 #include "Platform/DirectShow/CFilterGraph.h"
@@ -20,39 +21,13 @@
 
 namespace net_testing {
 
+using filters_testing::FirstPin;
+using filters_testing::Query;
 using ztc::testing::RegisterPlugin;
 
-template <typename T>
-T* Query(IUnknown* object, REFIID iid) {
-  T* result = nullptr;
-  EXPECT_EQ(object->QueryInterface(iid, reinterpret_cast<void**>(&result)), S_OK);
-  return result;
-}
-
-inline IPin* FirstPin(IBaseFilter* filter) {
-  IEnumPins* pins = nullptr;
-  IPin* pin = nullptr;
-  if (SUCCEEDED(filter->EnumPins(&pins))) {
-    pins->Next(1, &pin, nullptr);
-    pins->Release();
-  }
-  return pin;
-}
-
-struct Graph {
-  IGraphBuilder* builder = nullptr;
-  IMediaControl* control = nullptr;
-  Graph() {
-    EXPECT_EQ(CFilterGraph::Create(IID_IGraphBuilder, reinterpret_cast<void**>(&builder)), S_OK);
-    builder->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
-  }
-  Graph(const Graph&) = delete;
-  Graph& operator=(const Graph&) = delete;
-  ~Graph() {
-    control->Stop();
-    control->Release();
-    builder->Release();
-  }
+// The test graph, connecting given pins.
+struct Graph : filters_testing::TestGraph {
+  using TestGraph::Connect;
   HRESULT Connect(IPin* out, IPin* in) { return builder->ConnectDirect(out, in, nullptr); }
 };
 
