@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Platform/Files/LastError.h"
+#include "Platform/Files/OwnThreads.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ HANDLE CreateThread(const void*, SIZE_T, LPTHREAD_START_ROUTINE start, LPVOID pa
   // The id is known before the thread runs its procedure, so that the caller gets it at once. The
   // hand-over uses only the shared wait lock, which outlives both threads.
   try {
-    std::thread([object, start, parameter] {
+    ztc::files::StartOwnThread([object, start, parameter] {
       {
         std::unique_lock lock(WaitLock());
         object->id = static_cast<DWORD>(::syscall(SYS_gettid));
@@ -177,7 +178,7 @@ HANDLE CreateThread(const void*, SIZE_T, LPTHREAD_START_ROUTINE start, LPVOID pa
         object->ended = true;
       }
       WaitChanged().notify_all();
-    }).detach();
+    });
   } catch (...) {
     ztc::win32::RemoveHandle(handle);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);

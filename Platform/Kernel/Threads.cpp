@@ -6,6 +6,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "Platform/Files/OwnThreads.h"
 #include "Platform/Kernel/Handles.h"
 #include "Platform/Kernel/KernelInternal.h"
 
@@ -105,7 +106,7 @@ NTSTATUS PsCreateSystemThread(PHANDLE threadHandle, ACCESS_MASK, POBJECT_ATTRIBU
   if (threadHandle == nullptr || startRoutine == nullptr) return STATUS_INVALID_PARAMETER;
   auto state = std::make_shared<ThreadState>(true);
   try {
-    std::thread([state, startRoutine, startContext] {
+    ztc::files::StartOwnThread([state, startRoutine, startContext] {
       ztc::kernel::currentThread = state;
       try {
         startRoutine(startContext);
@@ -114,7 +115,7 @@ NTSTATUS PsCreateSystemThread(PHANDLE threadHandle, ACCESS_MASK, POBJECT_ATTRIBU
       ztc::kernel::SetCurrentIrql(PASSIVE_LEVEL);
       ztc::kernel::SignalThreadObject(state->Thread());
       ztc::kernel::currentThread.reset();
-    }).detach();
+    });
   } catch (...) {
     return STATUS_INSUFFICIENT_RESOURCES;
   }
