@@ -7,12 +7,11 @@
 #include "Filters/Common/StreamFile.h"
 #include "Filters/Common/StreamFilterIds.h"
 #include "Filters/Vessenor/StreamFileHeaderChoice.h"
-#include "Include/BoardProperties.h"
 #include "Platform/Com/ComApi.h"
 #include "Platform/Com/OleString.h"
 #include "Platform/Com/WinError.h"
 #include "Platform/DirectShow/ClassFactoryTemplates.h"
-#include "Platform/DirectShow/KsInterfaces.h"
+#include "Platform/DirectShow/MediaType.h"
 
 namespace {
 
@@ -21,14 +20,26 @@ constexpr char16_t kDiskFullText[] =
     u"stopped.\r\n\r\nYou "
     u"must set a new Dorvik file name or restart the graph to clear this filter error.";
 
+constexpr char16_t kNotCompressedText[] =
+    u"The Dorvik filter records compressed video only, and this stream holds none (its first sample starts "
+    u"with neither an NRW Header, a code-stream nor a JP2 file), so the Dorvik filter has been stopped and "
+    u"nothing was recorded.";
+
+std::u16string WriteFailedText(DWORD error) {
+  const std::string reason =
+      error == 0 ? std::string("the system reported no error code") : "system error " + std::to_string(error);
+  return u"The Dorvik file could not be written (" + com::ToOleString(reason) +
+         u"), so the Dorvik filter has been stopped. The file keeps the samples recorded before the "
+         u"failure.\r\n\r\nYou must set a new Dorvik file name or restart the graph to clear this filter "
+         u"error.";
+}
+
 // The box waits for the user on its own thread; it refers to nothing of the writer.
-void ShowDiskFullWarning() {
+void ShowWriterWarning(std::u16string text) {
   try {
-    std::thread([] {
-      FilterMessageBox(kDiskFullText, kWriterFailureCaption, MB_OK | MB_ICONWARNING);
-    }).detach();
+    std::thread([text] { FilterMessageBox(text, kWriterFailureCaption, MB_OK | MB_ICONWARNING); }).detach();
   } catch (const std::system_error&) {
-    OutputDebugText(kDiskFullText);
+    OutputDebugText(text);
   }
 }
 
@@ -83,11 +94,17 @@ HRESULT CStreamFileInputPin::Receive(IMediaSample* sample) {
   {
     CAutoLock lock(m_pReceiveLock);
     if (!m_pWriter->m_file.IsOpen()) return S_OK;
-    ++m_samples;
-    m_bytes += static_cast<DWORD>(sample->GetActualDataLength());
     hr = m_pWriter->WriteSample(sample, error);
+    // Only samples that are in the file count: after a failed write the count matches the records.
+    if (hr == S_OK) {
+      ++m_samples;
+      m_bytes += static_cast<DWORD>(sample->GetActualDataLength());
+    }
   }
-  if (FAILED(hr) && error != 0) m_pWriter->OnWriteFailure(error);
+  if (hr == VFW_E_TYPE_NOT_ACCEPTED)
+    m_pWriter->OnStreamRefused();
+  else if (FAILED(hr) && hr != E_POINTER)
+    m_pWriter->OnWriteFailure(error);
   return hr;
 }
 
@@ -226,46 +243,24 @@ HRESULT CStreamFileWriter::GetByteCount(DWORD* count) {
   return S_OK;
 }
 
-std::optional<tRawFrameFormat> CStreamFileWriter::UpstreamRawFormat() {
-  IPin* connected = m_pPin->GetConnected();
-  if (connected == nullptr) return std::nullopt;
-  PIN_INFO info{};
-  if (FAILED(connected->QueryPinInfo(&info)) || info.pFilter == nullptr) return std::nullopt;
-  std::optional<tRawFrameFormat> result;
-  IKsPropertySet* properties = nullptr;
-  if (SUCCEEDED(info.pFilter->QueryInterface(IID_IKsPropertySet, reinterpret_cast<void**>(&properties)))) {
-    tRawFrameFormat format{};
-    DWORD returned = 0;
-    if (SUCCEEDED(properties->Get(KSPROPSETID_CodecBoard, KSPROPERTY_BOARD_RAWFRAMEFORMAT, &format,
-                                  sizeof format, &format, sizeof format, &returned)))
-      result = format;
-    properties->Release();
-  }
-  info.pFilter->Release();
-  return result;
-}
-
-HRESULT CStreamFileWriter::WriteBytes(std::span<const BYTE> bytes, DWORD& error) {
-  return m_file.Write(bytes, error);
-}
-
 HRESULT CStreamFileWriter::WriteSample(IMediaSample* sample, DWORD& error) {
   BYTE* data = nullptr;
   HRESULT hr = sample->GetPointer(&data);
-  if (FAILED(hr)) return hr;
+  if (FAILED(hr)) return E_POINTER;
   const LONG actual = sample->GetActualDataLength();
   const std::span<const BYTE> bytes(data, static_cast<std::size_t>(actual > 0 ? actual : 0));
 
+  // Everything of one record (and the file header before the first) goes to the file in one write, so a
+  // kill or a failure never leaves a record header without its sample.
+  m_writeBuffer.clear();
   if (m_headerPending) {
-    const auto choice = ChooseStreamFileHeader(bytes, VideoModeOfFormat(m_pPin->CurrentMediaType()),
-                                               [this] { return UpstreamRawFormat(); });
+    const auto choice = ChooseStreamFileHeader(bytes, VideoModeOfFormat(m_pPin->CurrentMediaType()));
     // An empty sample before the stream's first bytes is dropped: the header is not known yet.
     if (!choice) return S_OK;
+    if (choice->refused) return VFW_E_TYPE_NOT_ACCEPTED;
     m_stripLocked = choice->stripLocked ? 1 : 0;
     if (!choice->stripAllowed) m_pFilter->m_stripHeader = 0;
-    DWORD ignored = 0;
-    WriteBytes(choice->header, ignored);  // as for the records, a failure shows at the next write
-    m_headerPending = false;
+    m_writeBuffer.assign(choice->header.begin(), choice->header.end());
   }
 
   // A sample too short to hold the header it should lose is written whole.
@@ -273,10 +268,13 @@ HRESULT CStreamFileWriter::WriteSample(IMediaSample* sample, DWORD& error) {
   const std::span<const BYTE> payload = strip ? bytes.subspan(16) : bytes;
   if (m_pFilter->m_addSampleHeader == 1) {
     const tSampleRecordHeader record = MakeSampleRecordHeader(static_cast<DWORD>(payload.size()));
-    hr = WriteBytes(std::span<const BYTE>(reinterpret_cast<const BYTE*>(&record), sizeof record), error);
-    if (FAILED(hr)) return hr;
+    const auto* recordBytes = reinterpret_cast<const BYTE*>(&record);
+    m_writeBuffer.insert(m_writeBuffer.end(), recordBytes, recordBytes + sizeof record);
   }
-  return WriteBytes(payload, error);
+  m_writeBuffer.insert(m_writeBuffer.end(), payload.begin(), payload.end());
+  hr = m_file.Write(m_writeBuffer, error);
+  if (hr == S_OK) m_headerPending = false;
+  return hr;
 }
 
 void CStreamFileWriter::OnWriteFailure(DWORD error) {
@@ -288,6 +286,13 @@ void CStreamFileWriter::OnWriteFailure(DWORD error) {
     // SetFileName clears it.
     m_writeError = 1;
     m_running = 1;
-    ShowDiskFullWarning();
+    ShowWriterWarning(kDiskFullText);
+  } else {
+    ShowWriterWarning(WriteFailedText(error));
   }
+}
+
+void CStreamFileWriter::OnStreamRefused() {
+  m_pFilter->Stop();
+  ShowWriterWarning(kNotCompressedText);
 }

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Filters/Common/StreamFilterInterfaces.h"
 #include "Filters/Vessenor/StreamFileSink.h"
@@ -95,13 +96,14 @@ class CStreamFileWriter : public CUnknown,
   // Under the filter lock; take the receive lock themselves.
   HRESULT OpenFile();
   void CloseFile();
-  // Under the receive lock: the sample written (header first when pending); `error` the Win32 error of a
-  // failed write.
+  // Under the receive lock: the sample written as one record (the file header first when pending);
+  // `error` the Win32 error of a failed write. VFW_E_TYPE_NOT_ACCEPTED when the stream's first sample is
+  // not compressed video; E_POINTER when the sample has no buffer.
   HRESULT WriteSample(IMediaSample* sample, DWORD& error);
-  HRESULT WriteBytes(std::span<const BYTE> bytes, DWORD& error);
-  // After a failed write, on the streaming thread with no lock held.
+  // After a failed write or a refused stream, on the streaming thread with no lock held: the filter stops
+  // and the user is told why.
   void OnWriteFailure(DWORD error);
-  std::optional<tRawFrameFormat> UpstreamRawFormat();
+  void OnStreamRefused();
 
   CCritSec m_Lock;
   CCritSec m_ReceiveLock;
@@ -115,4 +117,5 @@ class CStreamFileWriter : public CUnknown,
   std::atomic<BYTE> m_stripLocked{0};
   std::atomic<BYTE> m_running{0};
   bool m_headerPending = true;
+  std::vector<BYTE> m_writeBuffer;  // one record as written; under the receive lock
 };

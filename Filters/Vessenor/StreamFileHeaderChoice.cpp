@@ -19,11 +19,16 @@ bool StartsWithCodeStream(std::span<const BYTE> sample) {
   return sample.size() >= 2 && sample[0] == 0xFF && sample[1] == 0x4F;
 }
 
+// The JP2 signature box: length 12, type "jP  ", content 0D 0A 87 0A.
+bool StartsWithJp2File(std::span<const BYTE> sample) {
+  static constexpr BYTE kSignature[12] = {0, 0, 0, 0x0C, 0x6A, 0x50, 0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A};
+  return sample.size() >= sizeof kSignature && std::memcmp(sample.data(), kSignature, sizeof kSignature) == 0;
+}
+
 }  // namespace
 
-std::optional<tStreamFileHeaderChoice> ChooseStreamFileHeader(
-    std::span<const BYTE> sample, BYTE connectionVideoMode,
-    const std::function<std::optional<tRawFrameFormat>()>& upstreamRawFormat) {
+std::optional<tStreamFileHeaderChoice> ChooseStreamFileHeader(std::span<const BYTE> sample,
+                                                              BYTE connectionVideoMode) {
   if (sample.empty()) return std::nullopt;
   tStreamFileHeaderChoice choice;
   if (sample.size() >= kNrwHeaderSize && HasNrwSync(sample)) {
@@ -31,14 +36,12 @@ std::optional<tStreamFileHeaderChoice> ChooseStreamFileHeader(
     choice.stripLocked = videoMode == 3 || videoMode == 6;
     choice.stripAllowed = !choice.stripLocked;
     choice.header = Bytes(MakeCompressedStreamFileHeader(videoMode), eStreamFileForm::Compressed);
-  } else if (StartsWithCodeStream(sample)) {
+  } else if (StartsWithCodeStream(sample) || StartsWithJp2File(sample)) {
     choice.stripAllowed = false;
     choice.header = Bytes(MakeCompressedStreamFileHeader(connectionVideoMode), eStreamFileForm::Compressed);
   } else {
+    choice.refused = true;
     choice.stripAllowed = false;
-    const tRawFrameFormat format =
-        upstreamRawFormat ? upstreamRawFormat().value_or(kDefaultRawFrameFormat) : kDefaultRawFrameFormat;
-    choice.header = Bytes(MakeRawFormatStreamFileHeader(format), eStreamFileForm::UncompressedWithFormat);
   }
   return choice;
 }

@@ -32,10 +32,14 @@ void StreamFileSink::Close() {
 HRESULT StreamFileSink::Write(std::span<const BYTE> bytes, DWORD& error) {
   error = 0;
   if (!file_) return S_FALSE;
+  LARGE_INTEGER zero{}, start{};
+  const bool knowsStart = SetFilePointerEx(file_, zero, &start, FILE_CURRENT) != FALSE;
   DWORD written = 0;
+  SetLastError(0);
   if (WriteFile(file_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
       written == bytes.size())
     return S_OK;
   error = GetLastError();
-  return error == 0 ? S_OK : HRESULT_FROM_WIN32(error);
+  if (knowsStart) SetFilePointerEx(file_, start, nullptr, FILE_BEGIN);
+  return error == 0 ? E_FAIL : HRESULT_FROM_WIN32(error);
 }

@@ -24,7 +24,9 @@ class StreamFileSink {
   bool IsOpen() const { return file_ != nullptr; }
 
   // S_FALSE when no file is open; S_OK when every byte was written; otherwise the HRESULT of the system
-  // error (ERROR_DISK_FULL on a full disk), with `error` the Win32 error.
+  // error (ERROR_DISK_FULL on a full disk), with `error` the Win32 error, or E_FAIL with `error` 0 when the
+  // system reports no error for a write that fell short. A failed write is undone: the file position goes
+  // back to where the write began, so the file ends after the last whole write when it is closed.
   HRESULT Write(std::span<const BYTE> bytes, DWORD& error);
 
  private:

@@ -34,15 +34,16 @@ TEST(StreamFileHeaderChoice, ByTheFirstSampleWithBytes) {
   const std::vector<BYTE> compressed0 = {'D', 'U', 'M', 'P', 0, 0, 0, 0};
   const std::vector<BYTE> compressed6 = {'D', 'U', 'M', 'P', 0, 0, 0, 6};
   const std::vector<BYTE> compressed8 = {'D', 'U', 'M', 'P', 0, 0, 0, 8};
-  const std::vector<BYTE> rawDefault = {'D',  'U',  'M',  'P',  0xFF, 0,    0, 4,
-                                        0x02, 0xD0, 0x00, 0xF4, 0x00, 0x01, 0, 0};
   struct Case {
     const char* what;
     std::vector<BYTE> sample;
-    std::vector<BYTE> header;
+    std::vector<BYTE> header;  // empty: refused
     bool locked, stripAllowed;
   };
   std::vector<BYTE> codeStream = {0xFF, 0x4F, 0xFF, 0x51, 0, 0x2F};
+  std::vector<BYTE> jp2 = {0, 0, 0, 0x0C, 0x6A, 0x50, 0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A, 0, 0, 0, 0x14};
+  std::vector<BYTE> notJp2 = jp2;
+  notJp2[11] = 0;
   std::vector<BYTE> notWhole = {0xFF, 0xFF, 0xFF, 0xF0, 0, 0, 0, 1};  // a header's start, but only 8 bytes
   std::vector<BYTE> twoFf(32, 0xFF);                                  // white pixels, not a header
   twoFf[2] = 0x10;
@@ -51,25 +52,21 @@ TEST(StreamFileHeaderChoice, ByTheFirstSampleWithBytes) {
       {"NRW Header, second field", NrwSample(0, 40, kNrwSecondField), compressed0, false, true},
       {"two-segment 720p", NrwSample(6, 40), compressed6, true, false},
       {"bare code-stream", codeStream, compressed8, false, false},
-      {"short sample with a header's start", notWhole, rawDefault, false, false},
-      {"pixels starting FF FF", twoFf, rawDefault, false, false},
-      {"raw frame", std::vector<BYTE>(64, 0x00), rawDefault, false, false},
+      {"bare JP2 file", jp2, compressed8, false, false},
+      {"a JP2 signature's start only", notJp2, {}, false, false},
+      {"short sample with a header's start", notWhole, {}, false, false},
+      {"pixels starting FF FF", twoFf, {}, false, false},
+      {"raw frame", std::vector<BYTE>(64, 0x00), {}, false, false},
   };
   for (const Case& c : cases) {
-    const auto choice = ChooseStreamFileHeader(c.sample, 8, [] { return std::nullopt; });
+    const auto choice = ChooseStreamFileHeader(c.sample, 8);
     ASSERT_TRUE(choice) << c.what;
+    EXPECT_EQ(choice->refused, c.header.empty()) << c.what;
     EXPECT_EQ(choice->header, c.header) << c.what;
     EXPECT_EQ(choice->stripLocked, c.locked) << c.what;
     EXPECT_EQ(choice->stripAllowed, c.stripAllowed) << c.what;
   }
-  EXPECT_FALSE(ChooseStreamFileHeader({}, 0, nullptr));
-
-  const auto board = ChooseStreamFileHeader(std::vector<BYTE>(64, 0), 4, [] {
-    return std::optional<tRawFrameFormat>(tRawFrameFormat{1280, 720, 0x0115, 0x30});
-  });
-  const std::vector<BYTE> rawBoard = {'D',  'U',  'M',  'P',  0xFF, 0,    0, 4,
-                                      0x05, 0x00, 0x02, 0xD0, 0x01, 0x15, 0, 0x30};
-  EXPECT_EQ(board->header, rawBoard);
+  EXPECT_FALSE(ChooseStreamFileHeader({}, 0));
 }
 
 TEST(StreamFileHeaderChoice, VideoModeOfTheConnectionFormat) {

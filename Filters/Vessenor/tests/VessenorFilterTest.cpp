@@ -183,19 +183,48 @@ TEST_F(VessenorTest, EmptyStartUpSamplesAndBareCodeStreamsStillMakeAPlayableFile
   EXPECT_EQ(Records(file, 8), (std::vector<std::vector<BYTE>>{a, b}));
 }
 
-TEST_F(VessenorTest, RawFramesFromABoardFilterGetItsRawFrameFormatInTheHeader) {
+TEST_F(VessenorTest, JP2SamplesWithoutAHeaderMakeAPlayableFile) {
+  std::vector<BYTE> jp2 = {0, 0, 0, 0x0C, 0x6A, 0x50, 0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A};
+  const auto codeStream = EncodeCodeStream(16, 16, 1, 1);
+  jp2.insert(jp2.end(), codeStream.begin(), codeStream.end());
+  Build(CompressedType(720, 244), {jp2, jp2});
+  Record(2);
+  const auto file = ReadAll(path);
+  ASSERT_GE(file.size(), 8u);
+  EXPECT_EQ(std::vector<BYTE>(file.begin(), file.begin() + 8),
+            (std::vector<BYTE>{'D', 'U', 'M', 'P', 0, 0, 0, 0}));
+  EXPECT_EQ(Records(file, 8), (std::vector<std::vector<BYTE>>{jp2, jp2}));
+
+  ASSERT_EQ(RegisterPlugin("Corrasin.so"), S_OK);
+  IBaseFilter* player = Create<IBaseFilter>(CLSID_StreamFileSource, IID_IBaseFilter);
+  IFileSourceFilter* load = Query<IFileSourceFilter>(player, IID_IFileSourceFilter);
+  EXPECT_EQ(load->Load(com::ToOleString(path.string()).c_str(), nullptr), S_OK);
+  load->Release();
+  player->Release();
+}
+
+TEST_F(VessenorTest, AStreamOfRawFramesIsRefusedWithAMessageAndNothingRecorded) {
   const tRawFrameFormat board = {1280, 720, 0x0115, 0x30};
   const std::vector<BYTE> frame(64, 0x10);
   CMediaType raw(&MEDIATYPE_Video);
   raw.SetSubtype(&MEDIASUBTYPE_RawFrames);
-  Build(raw, {frame}, false, &board);
-  Record(1);
-  const auto file = ReadAll(path);
-  const std::vector<BYTE> header = {'D',  'U',  'M',  'P',  0xFF, 0,    0,    4,
-                                    0x05, 0x00, 0x02, 0xD0, 0x01, 0x15, 0x00, 0x30};
-  ASSERT_GE(file.size(), 16u);
-  EXPECT_EQ(std::vector<BYTE>(file.begin(), file.begin() + 16), header);
-  EXPECT_EQ(Records(file, 16), std::vector<std::vector<BYTE>>{frame});
+  Build(raw, {frame}, true, &board);
+  ASSERT_EQ(graph->control->Run(), S_OK);
+  ASSERT_TRUE(ztc::ui::testing::ProcessEventsUntil([&] { return !boxes.Calls().empty(); }));
+  EXPECT_EQ(boxes.Calls()[0].caption, QString("Dorvik Filter failure"));
+  EXPECT_TRUE(boxes.Calls()[0].text.startsWith("The Dorvik filter records compressed video only"));
+  FILTER_STATE state = State_Running;
+  writer->GetState(0, &state);
+  EXPECT_EQ(state, State_Stopped);
+  ASSERT_EQ(graph->control->Stop(), S_OK);
+  EXPECT_EQ(std::filesystem::file_size(path), 0u);
+  IStreamStatistics* statistics = Query<IStreamStatistics>(writer, IID_IStreamStatistics);
+  DWORD frames = 1;
+  statistics->GetFrameCount(&frames);
+  EXPECT_EQ(frames, 0u);
+  statistics->Release();
+  ProcessEventsFor(200);
+  EXPECT_EQ(boxes.Calls().size(), 1u);
 
   // Seeking is passed upstream through the input pin.
   IMediaSeeking* seeking = nullptr;
@@ -342,6 +371,51 @@ TEST_F(VessenorTest, DiskFullStopsTheWriterShowsOneBoxAndLeavesTheGraphStoppable
   EXPECT_EQ(running, 0);
   ProcessEventsFor(300);
   EXPECT_EQ(boxes.Calls().size(), 1u);
+}
+
+TEST_F(VessenorTest, AFullDiskCutsTheFileBackToItsLastWholeRecordAndTheCountMatches) {
+  // Samples past the preallocated 75 MiB grow the file; the disk has room for two and a half more records.
+  const std::size_t sampleSize = 600000, recordSize = 8 + sampleSize;
+  auto s = WithHeader(EncodeCodeStream(16, 16, 1, 1), 0, 0);
+  s.resize(sampleSize, 0x5A);
+  const long long room = static_cast<long long>(kStreamFilePreallocation) + 5 * recordSize / 2;
+  const std::size_t whole = static_cast<std::size_t>(room - 8) / recordSize;
+  Build(CompressedType(720, 244), {s}, true);
+  ztc::files::SetFreeDiskSpaceForTesting(room);
+  ASSERT_EQ(graph->control->Run(), S_OK);
+  ASSERT_TRUE(ztc::ui::testing::ProcessEventsUntil([&] { return !boxes.Calls().empty(); }));
+  EXPECT_TRUE(boxes.Calls()[0].text.startsWith("The disk containing Dorvik file has run out of space"));
+  ASSERT_EQ(graph->control->Stop(), S_OK);
+
+  const auto file = ReadAll(path);
+  EXPECT_EQ(file.size(), 8 + whole * recordSize);
+  EXPECT_EQ(Records(file, 8).size(), whole);
+  IStreamStatistics* statistics = Query<IStreamStatistics>(writer, IID_IStreamStatistics);
+  DWORD frames = 0, bytes = 0;
+  statistics->GetFrameCount(&frames);
+  statistics->GetByteCount(&bytes);
+  EXPECT_EQ(frames, whole);
+  EXPECT_EQ(bytes, whole * sampleSize);
+  statistics->Release();
+}
+
+TEST(StreamFileSinkTest, AFailedWriteIsUndoneSoTheFileEndsAfterItsLastWholeWrite) {
+  const auto path = ztc::testing::WorkDir() / "sink.bin";
+  {
+    ztc::files::SetFreeDiskSpaceForTesting(0);  // no room for the preallocation either
+    StreamFileSink sink;
+    ASSERT_EQ(sink.Open(path.string()), S_OK);
+    ztc::files::SetFreeDiskSpaceForTesting(250);
+    const std::vector<BYTE> record(100, 7);
+    DWORD error = 0;
+    EXPECT_EQ(sink.Write(record, error), S_OK);
+    EXPECT_EQ(sink.Write(record, error), S_OK);
+    EXPECT_EQ(sink.Write(record, error), HRESULT_FROM_WIN32(ERROR_DISK_FULL));
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_DISK_FULL));
+    sink.Close();
+    ztc::files::SetFreeDiskSpaceForTesting(-1);
+  }
+  EXPECT_EQ(std::filesystem::file_size(path), 200u);
 }
 
 TEST_F(VessenorTest, ApplicationStopRacingAWriteFailureDoesNotDeadlock) {
