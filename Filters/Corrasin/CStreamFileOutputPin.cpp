@@ -7,9 +7,11 @@
 #include "Filters/Common/StreamFile.h"
 #include "Filters/Common/StreamFilterIds.h"
 #include "Filters/Corrasin/CStreamFileSourceFilter.h"
+#include "Filters/Corrasin/SourceFileInspection.h"
 #include "Filters/Corrasin/SourceMediaFormat.h"
 #include "Include/BoardProperties.h"
 #include "Include/MediaSubtypes.h"
+#include "Platform/Com/OleString.h"
 #include "Platform/DirectShow/KsInterfaces.h"
 #include "Platform/Formats/VideoFormats.h"
 
@@ -22,9 +24,32 @@ constexpr char16_t kWrongFormat[] =
     u"Binary file is the wrong format. Please pick a valid file or you will not be able to render the output "
     u"pin.";
 
+constexpr char16_t kPickAnother[] =
+    u" Please pick a valid file or you will not be able to render the output pin.";
+
 void ShowError(std::u16string_view text) {
   OutputDebugText(text);
   FilterMessageBox(text, kCorrasinErrorCaption, MB_OK | MB_ICONERROR);
+}
+
+// Why a file is refused, in the words of the wrong-format message for stream files.
+std::u16string LoadFailureText(eLoadFailure failure, std::uint64_t offset) {
+  const std::u16string at = com::ToOleString(std::to_string(offset));
+  switch (failure) {
+    case eLoadFailure::MxfNoPicture:
+      return std::u16string(u"The MXF file holds no JPEG2000 picture element.") + kPickAnother;
+    case eLoadFailure::MxfBadLength:
+      return u"The MXF file has a length field that cannot be read at offset " + at + u"." + kPickAnother;
+    case eLoadFailure::MxfCut:
+      return u"The MXF file is cut short: the item at offset " + at + u" runs past the end of the file." +
+             kPickAnother;
+    case eLoadFailure::MxfTooLarge:
+      return u"The MXF picture element at offset " + at + u" is too large to play." + kPickAnother;
+    case eLoadFailure::WrongFormat:
+    case eLoadFailure::None:
+      break;
+  }
+  return kWrongFormat;
 }
 
 }  // namespace
@@ -46,71 +71,27 @@ HRESULT CStreamFileOutputPin::GetFrameFormat(tRawFrameFormat* format) {
   return S_OK;
 }
 
-HRESULT CStreamFileOutputPin::FailWrongFormat() {
-  ShowError(kWrongFormat);
-  m_file.Close();
-  return E_FAIL;
-}
-
-HRESULT CStreamFileOutputPin::CheckSampleRecords() {
-  std::array<BYTE, 8> record{};
-  m_file.Seek(kCompressedFirstRecord);
-  if (!ReadExactly(m_file, record) || record[0] != 'S') return FailWrongFormat();
-  m_raw = false;
-  m_maximumSampleSize = kMaxCompressedSampleSize;
-  return S_OK;
-}
-
 HRESULT CStreamFileOutputPin::LoadFile(const std::string& ansiName) {
   CAutoLock lock(&m_pinLock);
   if (!m_file.Open(ansiName)) {
     ShowError(kCouldNotOpen);
     return E_FAIL;
   }
-  m_raw = false;
-  std::array<BYTE, 8> start{};
-  const bool readAll = ReadExactly(m_file, start);
+  const tInspectedFile found = InspectSourceFile(m_file, m_mxf, m_videoMode);
   tRawFrameFormat& format = m_pOwner->RawFrameFormat();
-  format = {};  // nothing of an earlier file's format carries over
-
-  if (start[0] == 'D' && start[3] == 'P') {
-    if (!readAll) return FailWrongFormat();
-    m_fileKind = kFileKindStream;
-    m_videoMode = start[7];
-    if (m_videoMode == 4 && start[4] == kStreamFileUncompressed) {
-      m_raw = true;
-      if (!ScanRawIndex(m_file, format, m_maximumSampleSize)) return FailWrongFormat();
-    } else if (HRESULT hr = CheckSampleRecords(); FAILED(hr)) {
-      return hr;
-    }
-  } else {
-    if (!readAll) return FailWrongFormat();
-    if (StartsWithKlvKey(start)) {
-      m_fileKind = kFileKindMxf;
-      m_raw = false;
-      m_maximumSampleSize = kMaxCompressedSampleSize;
-      m_videoMode = 6;
-      if (!m_mxf.SeekFirstElement()) {
-        m_file.Close();
-        return E_FAIL;
-      }
-    } else {
-      m_fileKind = kFileKindOther;
-      m_maximumSampleSize = kMaxCompressedSampleSize;
-    }
+  format = found.format;  // nothing of an earlier file's format carries over
+  m_fileKind = found.kind;
+  m_raw = found.raw;
+  if (found.failure != eLoadFailure::None) {
+    ShowError(LoadFailureText(found.failure, found.failureOffset));
+    m_file.Close();
+    return E_FAIL;
   }
+  m_videoMode = found.videoMode;
+  m_maximumSampleSize = found.maximumSampleSize;
 
-  std::optional<tSizInfo> siz;
-  if (m_fileKind == kFileKindStream && m_videoMode == 4 && !m_raw) {
-    siz = ReadFirstRecordSiz(m_file);
-    if (siz) {
-      format.width = siz->width;
-      format.height = siz->height;
-      PackingForCodeStream(siz->planes, siz->depth, format.packing, format.fourth);
-    }
-  }
   const tSourceMediaFormat media =
-      BuildSourceMediaFormat(static_cast<BYTE>(m_videoMode.load()), m_raw, format, siz);
+      BuildSourceMediaFormat(static_cast<BYTE>(m_videoMode.load()), m_raw, format, found.siz);
   CMediaType& type = m_pOwner->StoredMediaType();
   // A second Load replaces the type of the first: its format block is freed first.
   type.ResetFormatBuffer();
@@ -125,8 +106,6 @@ HRESULT CStreamFileOutputPin::LoadFile(const std::string& ansiName) {
   }
   m_frameRate = media.frameRate;
   m_pacer.SetFrameRate(m_frameRate);
-
-  if (m_fileKind == kFileKindStream) m_file.Seek(m_raw ? kRawFirstRecord : kCompressedFirstRecord);
   type.SetSampleSize(m_maximumSampleSize);
   type.bFixedSizeSamples = TRUE;
   return S_OK;

@@ -45,10 +45,6 @@ class CStreamFileOutputPin : public CSourceStream, public IRawFrameInfo {
   const tSourceStatistics& Statistics() const { return m_statistics; }
 
  private:
-  // Shows the wrong-format message, closes the file and gives E_FAIL.
-  HRESULT FailWrongFormat();
-  HRESULT CheckSampleRecords();
-  void BuildMediaType();
   REFERENCE_TIME AvgTimePerFrame() const;
 
   CStreamFileSourceFilter* m_pOwner;

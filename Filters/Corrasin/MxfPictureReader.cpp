@@ -1,5 +1,6 @@
 #include "Filters/Corrasin/MxfPictureReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Filters/Common/BigEndian.h"
@@ -32,6 +33,36 @@ std::optional<std::uint64_t> ReadBerLength(SourceFile& file) {
   std::uint64_t length = 0;
   for (std::size_t i = 0; i < count; ++i) length = (length << 8) | bytes[i];
   return length;
+}
+
+tMxfCheck CheckMxfFile(SourceFile& file, std::size_t sampleBufferSize) {
+  const std::uint64_t stood = file.Position();
+  const std::uint64_t size = file.Size();
+  tMxfCheck check;
+  bool picture = false;
+  std::uint64_t position = 0;
+  while (position < size && check.result == eMxfCheck::Playable) {
+    check.offset = position;
+    std::array<BYTE, 16> key{};
+    if (!file.Seek(position) || !ReadExactly(file, key)) {
+      check.result = eMxfCheck::Cut;
+      break;
+    }
+    const auto length = ReadBerLength(file);
+    const std::uint64_t value = file.Position();
+    if (!length) {
+      check.result = value >= size ? eMxfCheck::Cut : eMxfCheck::BadLength;
+    } else if (*length > size - std::min(size, value)) {
+      check.result = eMxfCheck::Cut;
+    } else if (IsMxfPictureElementKey(key)) {
+      picture = true;
+      if (sampleBufferSize < 32 || *length > (sampleBufferSize - 32) / 2) check.result = eMxfCheck::TooLarge;
+    }
+    if (length) position = value + *length;
+  }
+  if (check.result == eMxfCheck::Playable) check = {picture ? eMxfCheck::Playable : eMxfCheck::NoPicture, 0};
+  file.Seek(stood);
+  return check;
 }
 
 MxfPictureReader::MxfPictureReader(SourceFile& file, tSourceStatistics& statistics)

@@ -28,6 +28,21 @@ bool StartsWithKlvKey(std::span<const BYTE> bytes);
 // Reads a BER length at the current position; nothing on a short read or an indefinite or over-long form.
 std::optional<std::uint64_t> ReadBerLength(SourceFile& file);
 
+// What a walk over every triplet of an MXF file found (the file source refuses a file that is not Playable).
+enum class eMxfCheck {
+  Playable,   // whole triplets up to the end of the file, at least one picture element
+  NoPicture,  // no picture element
+  BadLength,  // a length field in no BER form that can be read
+  Cut,        // a triplet that runs past the end of the file
+  TooLarge,   // a picture element that does not fit the sample buffer twice
+};
+struct tMxfCheck {
+  eMxfCheck result = eMxfCheck::Playable;
+  std::uint64_t offset = 0;  // of the triplet at fault
+};
+// Walks the file from offset 0; the file is left where it stood.
+tMxfCheck CheckMxfFile(SourceFile& file, std::size_t sampleBufferSize);
+
 class MxfPictureReader {
  public:
   MxfPictureReader(SourceFile& file, tSourceStatistics& statistics);

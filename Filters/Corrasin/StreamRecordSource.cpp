@@ -1,6 +1,9 @@
 #include "Filters/Corrasin/StreamRecordSource.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "Filters/Common/BigEndian.h"
@@ -18,7 +21,17 @@ bool DoublesWidth(WORD packing) {
   return packing == 0x0015 || packing == 0x0019;
 }
 
+bool AllZero(std::span<const BYTE> bytes) {
+  for (BYTE b : bytes)
+    if (b != 0) return false;
+  return true;
+}
+
 }  // namespace
+
+std::uint64_t LargestRawFrame(WORD width, WORD height) {
+  return std::uint64_t{width} * height * 4;
+}
 
 StreamRecordSource::StreamRecordSource(SourceFile& file, tSourceStatistics& statistics)
     : file_(file), statistics_(statistics) {}
@@ -26,43 +39,46 @@ StreamRecordSource::StreamRecordSource(SourceFile& file, tSourceStatistics& stat
 bool StreamRecordSource::ReadNextSampleRecord(std::span<BYTE> buffer, tSourceSample& sample) {
   sample = {};
   bool wrapped = false;
-  bool sawSample = false;
   for (;;) {
     std::array<BYTE, kRecordHeader> header{};
-    long long got = file_.Read(header);
-    if (got != static_cast<long long>(header.size())) {
-      // The end of the file: one wrap per call. A second end without a sample in between means the file
-      // holds only empty records; the call ends with an empty sample.
-      if (wrapped && !sawSample) {
-        file_.Seek(kCompressedFirstRecord);
-        return true;
-      }
-      wrapped = true;
-      file_.Seek(kCompressedFirstRecord);
-      got = file_.Read(header);
-      if (got != static_cast<long long>(header.size())) {
+    const std::uint64_t start = file_.Position();
+    const bool whole = file_.Read(header) == static_cast<long long>(header.size());
+    const DWORD length = ztc::ReadBe32(header.data() + 4);
+    const std::uint64_t left = file_.Size() - std::min(file_.Size(), start + kRecordHeader);
+    // The end of the recording: the end of the file, a zero header (the zeroed tail of a recording whose
+    // writer was killed) or a record cut off by the end of the file.
+    bool end = !whole || AllZero(header) || (HasRecordTag(header) && length > left);
+    if (!end) {
+      if (!HasRecordTag(header)) {
         file_.Seek(kCompressedFirstRecord);
         return false;
       }
+      ++statistics_.recordsRead;
+      if (length == 0) {
+        ++sample.emptyPeriods;
+        continue;
+      }
+      statistics_.bytesRead += length;
+      if (length > buffer.size() || !ReadExactly(file_, buffer.first(length))) {
+        file_.Seek(kCompressedFirstRecord);
+        return false;
+      }
+      // Zeros where the sample should be: a record header whose sample never came ends the recording too.
+      end = AllZero(buffer.first(length));
+      if (end) {
+        --statistics_.recordsRead;
+        statistics_.bytesRead -= length;
+      }
     }
-    if (!HasRecordTag(header)) {
-      file_.Seek(kCompressedFirstRecord);
-      return false;
+    if (!end) {
+      sample.length = length;
+      return true;
     }
-    const DWORD length = ztc::ReadBe32(header.data() + 4);
-    ++statistics_.recordsRead;
-    statistics_.bytesRead += length;
-    if (length == 0) {
-      ++sample.emptyPeriods;
-      continue;
-    }
-    sawSample = true;
-    if (length > buffer.size() || !ReadExactly(file_, buffer.first(length))) {
-      file_.Seek(kCompressedFirstRecord);
-      return false;
-    }
-    sample.length = length;
-    return true;
+    // One wrap per call. A second end without a sample in between means the file holds only empty records
+    // (the call ends with an empty sample) or none at all (it fails).
+    file_.Seek(kCompressedFirstRecord);
+    if (wrapped) return sample.emptyPeriods > 0;
+    wrapped = true;
   }
 }
 
@@ -129,6 +145,10 @@ bool ScanRawIndex(SourceFile& file, tRawFrameFormat& format, DWORD& maximumSampl
     format.width = width;
     format.height = ztc::ReadBe16(header.data() + 10);
     format.packing = packing;
+    // Sample buffers are sized from the largest record, so a length is believed only within its picture.
+    if (length > LargestRawFrame(ztc::ReadBe16(header.data() + 8), format.height) ||
+        std::uint64_t{length} + 256 > static_cast<std::uint64_t>(INT32_MAX))
+      return false;
     if (length > maximumSampleSize) maximumSampleSize = length + 256;
     const std::uint64_t next = file.Position() + length;
     if (next > size || !file.Seek(next)) return false;

@@ -7,6 +7,11 @@
 // fails like a bad tag (the caller delivers an empty discontinuity and the file starts again). A file that
 // holds nothing but empty records ends the call after one pass with an empty sample instead of going round
 // the file for ever inside one call.
+//
+// A compressed recording ends at its last whole record: a record header of zero bytes (the zeroed tail of a
+// preallocated file whose writer was killed), a record that runs past the end of the file, or one whose
+// sample bytes are all zero (a header whose sample never came) is taken as the end of the file, and the
+// file goes on at its first record in the same call.
 
 #include <atomic>
 #include <cstddef>
@@ -50,5 +55,9 @@ class StreamRecordSource {
 
 // The index scan at load time of an uncompressed file (the file stands anywhere): the raw frame format of the
 // last record (fourth word from byte 9) and the largest record length + 256 as the sample size. False when a
-// record runs past the end of the file.
+// record runs past the end of the file or holds more frame data than its picture can have (width x height x
+// 4, the most bytes per pixel of any packing), so that a damaged length never sizes the sample buffers.
 bool ScanRawIndex(SourceFile& file, tRawFrameFormat& format, DWORD& maximumSampleSize);
+
+// The most frame data a raw record of this picture size can hold in any packing.
+std::uint64_t LargestRawFrame(WORD width, WORD height);

@@ -12,6 +12,7 @@
 #include "Filters/Common/Testing/GraphHarness.h"
 #include "Filters/Common/Testing/GraphTestFilters.h"
 #include "Filters/Common/UiBridge/FilterMessageBoxUi.h"
+#include "Filters/Corrasin/tests/MxfTestFile.h"
 #include "Filters/Corrasin/tests/StreamFileBuilder.h"
 #include "Include/MediaSubtypes.h"
 #include "Platform/Com/OleString.h"
@@ -265,12 +266,28 @@ TEST_F(CorrasinTest, BadFilesFailLoadWithTheFiltersMessageBox) {
   struct Case {
     const char* what;
     std::string path;
-    const char16_t* message;  // null: no box
+    std::u16string message;  // empty: no box
   };
-  const char16_t* open =
+  const std::u16string pick = u" Please pick a valid file or you will not be able to render the output pin.";
+  // Partition pack (28 bytes), then pictures; the second picture is cut, or the first has an indefinite
+  // length.
+  const auto codeStream = EncodeCodeStream(16, 16, 1, 1);
+  auto cutMxf = corrasin_testing::MxfBuilder()
+                    .Triplet(corrasin_testing::kPartitionKey, std::vector<BYTE>(8, 1))
+                    .Picture(codeStream)
+                    .Picture(codeStream)
+                    .Build();
+  cutMxf.resize(cutMxf.size() - 1);
+  const std::u16string secondPicture = com::ToOleString(std::to_string(28 + 20 + codeStream.size()));
+  auto badBer = corrasin_testing::MxfBuilder()
+                    .Triplet(corrasin_testing::kPartitionKey, std::vector<BYTE>(8, 1))
+                    .Build();
+  badBer.insert(badBer.end(), kMxfPictureElementKey.begin(), kMxfPictureElementKey.end());
+  badBer.insert(badBer.end(), {0x80, 0xFF, 0x4F, 0xFF, 0xD9});
+  const std::u16string open =
       u"Could not open binary source file. Please pick a valid file or you will not be able to "
       u"render the output pin.";
-  const char16_t* wrong =
+  const std::u16string wrong =
       u"Binary file is the wrong format. Please pick a valid file or you will not be able to "
       u"render the output pin.";
   const Case cases[] = {
@@ -284,19 +301,47 @@ TEST_F(CorrasinTest, BadFilesFailLoadWithTheFiltersMessageBox) {
       {"name longer than 129 characters", std::string(130, 'n'), open},
       {"MXF without a picture element",
        WriteFile("nopic.mxf", {0x06, 0x0E, 0x2B, 0x34, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0x83, 0, 0, 0}),
-       nullptr},
+       u"The MXF file holds no JPEG2000 picture element." + pick},
+      {"MXF cut inside its second picture element", WriteFile("cut.mxf", cutMxf),
+       u"The MXF file is cut short: the item at offset " + secondPicture +
+           u" runs past the end of the file." + pick},
+      {"MXF with an indefinite length", WriteFile("ber.mxf", badBer),
+       u"The MXF file has a length field that cannot be read at offset 28." + pick},
   };
   for (const Case& c : cases) {
     boxes.Clear();
     EXPECT_TRUE(FAILED(Load(c.path))) << c.what;
     const auto calls = boxes.Calls();
-    if (c.message == nullptr) {
+    if (c.message.empty()) {
       EXPECT_TRUE(calls.empty()) << c.what;
       continue;
     }
     ASSERT_EQ(calls.size(), 1u) << c.what;
     EXPECT_EQ(calls[0].caption, QString("Corrasin filter error")) << c.what;
-    EXPECT_EQ(calls[0].text, QString::fromUtf16(c.message)) << c.what;
+    EXPECT_EQ(calls[0].text, QString::fromStdU16String(c.message)) << c.what;
   }
   (void)good;
+}
+
+TEST_F(CorrasinTest, AFileOfAnyOtherKindPlaysEmptySamplesWithoutEndAndKeepsTheVideoMode) {
+  // A PAL stream file first: the other file keeps its video mode.
+  ASSERT_EQ(
+      Load(WriteFile(
+          "pal.bin",
+          StreamFileBuilder::Compressed(1).Record(WithHeader(EncodeCodeStream(16, 16, 1, 1), 0, 1)).Build())),
+      S_OK);
+  const auto samples =
+      Play(WriteFile("other.txt", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'}), 12);
+  int kind = -1, mode = -1;
+  control->GetFileKind(&kind);
+  control->GetVideoMode(&mode);
+  EXPECT_EQ(kind, 2);
+  EXPECT_EQ(mode, 1);
+  EXPECT_TRUE(boxes.Calls().empty());
+  ASSERT_GE(samples.size(), 12u);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    EXPECT_TRUE(samples[i].data.empty()) << i;
+    EXPECT_FALSE(samples[i].discontinuity) << i;
+    EXPECT_EQ(samples[i].start, static_cast<REFERENCE_TIME>(i) * 166833) << i;
+  }
 }

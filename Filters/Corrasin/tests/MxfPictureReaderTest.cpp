@@ -146,3 +146,39 @@ TEST(MxfPictureReader, ReadsTheCodeStreamsOfAnMxfFileWrittenByFfmpeg) {
     EXPECT_EQ(r.buffer[19], 0x51);  // SIZ
   }
 }
+
+TEST(MxfPictureReader, TheFileCheckNamesTheTripletAtFault) {
+  const std::vector<BYTE> codeStream(40, 0xFF);
+  const auto good = MxfBuilder().Triplet(kPartitionKey, std::vector<BYTE>(8, 1)).Picture(codeStream).Build();
+  auto cut = good;
+  cut.pop_back();
+  auto indefinite = MxfBuilder().Triplet(kPartitionKey, std::vector<BYTE>(8, 1)).Build();
+  indefinite.insert(indefinite.end(), kMxfPictureElementKey.begin(), kMxfPictureElementKey.end());
+  indefinite.insert(indefinite.end(), {0x80, 0xFF, 0x4F});
+  auto keyCut = good;
+  keyCut.insert(keyCut.end(), kPartitionKey.begin(), kPartitionKey.begin() + 5);
+  struct Case {
+    const char* what;
+    std::vector<BYTE> file;
+    std::size_t buffer;
+    eMxfCheck result;
+    std::uint64_t offset;
+  };
+  const Case cases[] = {
+      {"whole", good, 614400, eMxfCheck::Playable, 0},
+      {"value cut", cut, 614400, eMxfCheck::Cut, 28},
+      {"key cut after the last triplet", keyCut, 614400, eMxfCheck::Cut, good.size()},
+      {"indefinite length", indefinite, 614400, eMxfCheck::BadLength, 28},
+      {"no picture", MxfBuilder().Triplet(kPartitionKey, {1, 2}, 0x10).Build(), 614400, eMxfCheck::NoPicture,
+       0},
+      {"picture too large for the buffer twice", good, 32 + 2 * 40 - 1, eMxfCheck::TooLarge, 28},
+  };
+  for (const Case& c : cases) {
+    MemorySourceFile file(c.file);
+    file.Seek(3);
+    const tMxfCheck check = CheckMxfFile(file, c.buffer);
+    EXPECT_EQ(check.result, c.result) << c.what;
+    EXPECT_EQ(check.offset, c.offset) << c.what;
+    EXPECT_EQ(file.Position(), 3u) << c.what;
+  }
+}

@@ -71,15 +71,8 @@ TEST(StreamRecordSource, BadRecordsFailAndMoveBackToTheFirstRecord) {
   };
   std::vector<BYTE> badTag =
       StreamFileBuilder::Compressed(0).Record(good).Bytes({'X', 'M', 'P', 'L', 0, 0, 0, 1, 0}).Build();
-  std::vector<BYTE> truncated = StreamFileBuilder::Compressed(0).Record(good).Build();
-  truncated.insert(truncated.end(), {'S', 'M', 'P', 'L', 0, 0, 0, 50, 1, 2});
   std::vector<BYTE> tooLong = StreamFileBuilder::Compressed(0).Record(good).Record(Pattern(64, 5)).Build();
-  std::vector<BYTE> hugeLength =
-      StreamFileBuilder::Compressed(0).Record(good).Bytes({'S', 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}).Build();
-  const Case cases[] = {{"bad tag", badTag, 614400},
-                        {"record runs past the end", truncated, 614400},
-                        {"record longer than the buffer", tooLong, 32},
-                        {"length of 4 GiB", hugeLength, 614400}};
+  const Case cases[] = {{"bad tag", badTag, 614400}, {"record longer than the buffer", tooLong, 32}};
   for (const Case& c : cases) {
     Player p(c.file, c.buffer);
     p.file.Seek(kCompressedFirstRecord);
@@ -89,6 +82,40 @@ TEST(StreamRecordSource, BadRecordsFailAndMoveBackToTheFirstRecord) {
     EXPECT_EQ(p.file.Position(), kCompressedFirstRecord) << c.what;
     ASSERT_TRUE(p.source.ReadNextSampleRecord(p.buffer, sample)) << c.what;
     EXPECT_EQ(Filled(p.buffer, sample.length), good) << c.what;
+  }
+}
+
+TEST(StreamRecordSource, AKilledOrCutRecordingPlaysUpToItsLastWholeRecordAndWrapsWithoutAFailure) {
+  const auto a = Pattern(20, 4), b = Pattern(30, 5);
+  const auto whole = StreamFileBuilder::Compressed(0).Record(a).Record(b);
+  struct Case {
+    const char* what;
+    std::vector<BYTE> file;
+  };
+  // A preallocated file whose writer was killed: zeros after the last record, or a record header whose
+  // sample never came; a file cut inside a record.
+  const Case cases[] = {
+      {"zero tail", StreamFileBuilder(whole).Bytes(std::vector<BYTE>(4096, 0)).Build()},
+      {"header followed by zeros", StreamFileBuilder(whole)
+                                       .Bytes({'S', 'M', 'P', 'L', 0, 0, 0, 100})
+                                       .Bytes(std::vector<BYTE>(4096, 0))
+                                       .Build()},
+      {"record cut by the end of the file",
+       StreamFileBuilder(whole).Bytes({'S', 'M', 'P', 'L', 0, 0, 0, 50, 1, 2}).Build()},
+      {"record header cut by the end of the file", StreamFileBuilder(whole).Bytes({'S', 'M', 'P'}).Build()},
+  };
+  for (const Case& c : cases) {
+    Player p(c.file);
+    p.file.Seek(kCompressedFirstRecord);
+    tSourceSample sample;
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_TRUE(p.source.ReadNextSampleRecord(p.buffer, sample)) << c.what;
+      EXPECT_EQ(Filled(p.buffer, sample.length), a) << c.what;
+      ASSERT_TRUE(p.source.ReadNextSampleRecord(p.buffer, sample)) << c.what;
+      EXPECT_EQ(Filled(p.buffer, sample.length), b) << c.what;
+      EXPECT_EQ(sample.emptyPeriods, 0u) << c.what;
+    }
+    EXPECT_EQ(p.statistics.recordsRead, 4u) << c.what;
   }
 }
 
@@ -156,6 +183,40 @@ TEST(StreamRecordSource, RawRecordThatDoesNotFitWithItsTrailerFailsAndAScanPastT
   auto cut = bytes;
   cut.resize(cut.size() - 1);
   MemorySourceFile file(cut);
+  DWORD maximum = 0;
+  EXPECT_FALSE(ScanRawIndex(file, format, maximum));
+}
+
+TEST(StreamRecordSource, ARawRecordLongerThanItsPictureCanBeFailsTheScanEvenWhenTheFileHoldsIt) {
+  struct Case {
+    const char* what;
+    std::size_t length;
+    WORD width, height;
+    bool scans;
+  };
+  const Case cases[] = {
+      {"16-bit YUY2 frame, 4 bytes per pixel", 5 * 3 * 4, 5, 3, true},
+      {"one byte more than any packing holds", 5 * 3 * 4 + 1, 5, 3, false},
+      {"frame data without a picture", 1, 0, 3, false},
+  };
+  for (const Case& c : cases) {
+    const auto bytes =
+        StreamFileBuilder::Raw().RawRecord(Pattern(c.length, 7), c.width, c.height, 0x0019).Build();
+    MemorySourceFile file(bytes);
+    tRawFrameFormat format{};
+    DWORD maximum = 0;
+    EXPECT_EQ(ScanRawIndex(file, format, maximum), c.scans) << c.what;
+    if (c.scans) {
+      EXPECT_EQ(maximum, c.length + 256) << c.what;
+    }
+  }
+  // A length near 4 GiB no longer wraps the sample size to a few bytes: refused before any buffer is sized.
+  std::vector<BYTE> huge = StreamFileBuilder::Raw().Build();
+  const tRawSampleRecordHeader header = MakeRawSampleRecordHeader(0xFFFFFFF0, 0xFFFF, 0xFFFF, 0x0019);
+  huge.insert(huge.end(), reinterpret_cast<const BYTE*>(&header),
+              reinterpret_cast<const BYTE*>(&header) + sizeof header);
+  MemorySourceFile file(huge);
+  tRawFrameFormat format{};
   DWORD maximum = 0;
   EXPECT_FALSE(ScanRawIndex(file, format, maximum));
 }
