@@ -1,8 +1,16 @@
 #pragma once
-// Rebuilds frames from the datagrams of one stream into two alternating frame buffers (and, for the
-// two-segment modes, a chroma and a luma segment buffer). The receive thread calls Accept; the streaming
-// thread reads the ready frame through WithReadyFrame. Datagrams are placed by their index alone.
+// Rebuilds frames from the datagrams of one stream. Datagrams are placed by their index alone and may come
+// in any order: a series (a whole frame, or a frame's chroma or luma segment) is complete once every index
+// up to the one marked last has come, whichever came first. The receive thread calls Accept; the streaming
+// thread reads the ready frame through WithReadyFrame.
+//
+// Series are told apart by their frame number and, since both fields of a frame may carry the same number,
+// by an index that comes a second time with other bytes: that starts the next series of the number. Two
+// series per kind can be gathered at once, so that a datagram overtaken by the next series still finds its
+// own. A series that completes gives up every older one of its kind, so no frame is handed over after a
+// newer one.
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <functional>
@@ -13,11 +21,11 @@
 #include "Filters/Common/NetProtocol.h"
 
 enum class eDatagramResult {
-  Ignored,         // not for reassembly: marker not 1, index above 303, or no frame begun yet
+  Ignored,         // not for reassembly: marker not 1, index above 303, or a repeat of a datagram placed
   Refused,         // malformed: it would place data outside its buffer; nothing written
-  Placed,          // its payload is in place; the frame is not complete yet
+  Placed,          // its payload is in place; its frame is not complete yet
   FrameCompleted,  // it completed a whole frame, which is now the ready frame
-  FrameDropped,    // it ended a frame that lost datagrams (or whose segments do not fit); not delivered
+  FrameDropped,    // it made a frame be given up (lost datagrams, or segments that do not fit); not delivered
 };
 
 class NetFrameReassembler {
@@ -38,45 +46,49 @@ class NetFrameReassembler {
   std::uint64_t FramesDropped() const { return dropped_; }
 
  private:
-  // Which datagrams of one series arrived, for the frame number they carried.
-  struct SeriesTrack {
+  // One series being gathered in its own buffer.
+  struct Assembly {
+    std::vector<BYTE> buffer;
     std::bitset<kMaxNetPacketIndex + 1> received;
     DWORD frame = 0;
-    bool any = false;
-    void Reset() { received.reset(), any = false; }
-    void Mark(DWORD frameNumber, WORD index);
-    bool WholeUpTo(DWORD frameNumber, WORD lastIndex) const;
-  };
+    int highestIndex = -1;
+    int lastIndex = -1;        // the index marked last, once it came
+    std::size_t length = 0;    // the series' bytes, once the last datagram came
+    std::uint64_t opened = 0;  // order of opening; 0 while free
+    bool whole = false;        // every datagram came (a segment waiting for its partner)
 
+    bool Gathering() const { return opened != 0 && !whole; }
+    bool Takes(WORD index, bool last) const;
+    void Free();
+  };
+  static constexpr int kAssembliesPerSeries = 2;
+  using SeriesAssemblies = std::array<Assembly, kAssembliesPerSeries>;
   enum Series { kChroma = 0, kLuma = 1, kWhole = 0 };
 
-  eDatagramResult Place(std::span<const BYTE> datagram, const tNetPacketHeader& header, int series);
-  eDatagramResult Join(DWORD frameNumber);
-  eDatagramResult Complete(std::size_t length);
-  std::vector<BYTE>& BufferOf(int series);
+  // The series the datagram continues, a new one for it, or null for a repeat of a datagram placed.
+  Assembly* AssemblyFor(int series, DWORD frame, WORD index, bool last, std::span<const BYTE> payload);
+  Assembly& Open(int series, DWORD frame);
+  eDatagramResult SeriesCompleted(int series, Assembly& assembly);
+  eDatagramResult Join(Assembly& chroma, Assembly& luma);
+  eDatagramResult Publish(std::vector<BYTE>& frame, std::size_t length);
+  // Gives up the series of this kind opened before `opened`.
+  void GiveUpOlder(int series, std::uint64_t opened);
+  void GiveUp(Assembly& assembly);
   std::size_t CapacityOf() const { return twoSegment_ ? kNetSegmentBufferSize : kNetFrameBufferSize; }
 
   std::size_t payloadSize_;
   bool twoSegment_;
 
-  bool haveFrame_ = false;
-  DWORD currentFrame_ = 0;
-  int lastIndex_ = 0;
-  int highestIndex_ = 0;
+  SeriesAssemblies assemblies_[2];
+  std::uint64_t openings_ = 0;
+  std::vector<BYTE> joined_;  // two-segment modes: the frame being joined
+
   std::uint64_t lost_ = 0;
   std::uint64_t completed_ = 0;
   std::uint64_t dropped_ = 0;
 
-  SeriesTrack track_[2];
-  bool chromaEnded_ = false;  // a whole chroma series of frame chromaFrame_ waits for its luma series
-  DWORD chromaFrame_ = 0;
-  std::size_t seriesLength_[2] = {0, 0};
-
-  std::vector<BYTE> frames_[2];
-  std::vector<BYTE> segments_[2];
-  int writeFrame_ = 0;
-
   std::mutex readyLock_;
-  int readyFrame_ = -1;  // guarded by readyLock_
+  std::vector<BYTE> ready_;  // guarded by readyLock_, as are the two below
   std::size_t readyLength_ = 0;
+  bool haveReady_ = false;
 };

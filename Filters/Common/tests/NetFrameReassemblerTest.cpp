@@ -4,11 +4,14 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <random>
 #include <thread>
 #include <vector>
 
 #include "Filters/Common/NetFrameReassembler.h"
 #include "Filters/Common/NetPacketiser.h"
+#include "Include/VideoMode.h"
 #include "SampleBuilder.h"
 
 using testing_samples::Segment;
@@ -78,25 +81,110 @@ TEST(NetFrameReassembler, JoinsTwoSegmentFrames) {
   }
 }
 
-// A frame with a hole is not passed on as whole; the previous frame stays the ready one.
+// Whatever order a frame's datagrams come in, a frame whose datagrams all came is delivered whole: in one-
+// and two-segment modes, with distinct frame numbers and with the two fields of a frame under one number.
+TEST(NetFrameReassembler, DeliversFramesWhoseDatagramsCameInAnyOrder) {
+  using Datagrams = std::vector<std::vector<BYTE>>;
+  std::mt19937 random(7);
+  const struct {
+    const char* name;
+    std::function<void(Datagrams&)> reorder;
+  } orders[] = {
+      {"reversed", [](Datagrams& d) { std::reverse(d.begin(), d.end()); }},
+      {"last first", [](Datagrams& d) { std::rotate(d.begin(), d.end() - 1, d.end()); }},
+      {"interleaved",
+       [](Datagrams& d) {
+         Datagrams evenFirst;
+         for (std::size_t start : {0u, 1u})
+           for (std::size_t i = start; i < d.size(); i += 2) evenFirst.push_back(d[i]);
+         d = evenFirst;
+       }},
+      {"shuffled", [&random](Datagrams& d) { std::shuffle(d.begin(), d.end(), random); }},
+  };
+  const struct {
+    BYTE mode;
+    bool fieldsShareANumber;
+  } streams[] = {{8, false}, {0, true}, {6, false}, {3, true}};
+  for (const auto& order : orders) {
+    for (const auto& stream : streams) {
+      NetFrameReassembler reassembler(kPacketSize, stream.mode);
+      for (DWORD n = 0; n < 20; ++n) {
+        const DWORD number = stream.fieldsShareANumber ? n / 2 : n;
+        const std::size_t size = 3000 + 500 * (n % 5);
+        const std::vector<BYTE> sample =
+            IsChromaVideoMode(stream.mode) ? TwoSegmentSample(stream.mode, number, size, size + 900 * (n % 3))
+                                           : Segment(stream.mode, number, size, static_cast<BYTE>(n));
+        Datagrams datagrams = Cut(sample);
+        order.reorder(datagrams);
+        EXPECT_EQ(Feed(reassembler, datagrams), eDatagramResult::FrameCompleted)
+            << order.name << ", mode " << int(stream.mode) << ", frame " << n;
+        EXPECT_EQ(Ready(reassembler), sample)
+            << order.name << ", mode " << int(stream.mode) << ", frame " << n;
+      }
+      EXPECT_EQ(reassembler.FramesCompleted(), 20u) << order.name << ", mode " << int(stream.mode);
+    }
+  }
+}
+
+// Datagrams of two frames that cross on the way: each frame still finds its own datagrams, and they are
+// handed over in order.
+TEST(NetFrameReassembler, FramesWhoseDatagramsCrossAreBothDelivered) {
+  const std::vector<BYTE> first = Segment(8, 1, 4000, 1), second = Segment(8, 2, 4500, 2);
+  const auto a = Cut(first), b = Cut(second);
+  NetFrameReassembler alternating(kPacketSize, 8);
+  std::vector<std::vector<BYTE>> delivered;
+  for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+    for (const auto* datagrams : {&a, &b}) {
+      if (i < datagrams->size() && alternating.Accept((*datagrams)[i]) == eDatagramResult::FrameCompleted)
+        delivered.push_back(Ready(alternating));
+    }
+  }
+  EXPECT_EQ(delivered, (std::vector<std::vector<BYTE>>{first, second}));
+
+  // The last datagram of a frame overtaken by the next frame's first ones.
+  NetFrameReassembler overtaken(kPacketSize, 8);
+  Feed(overtaken, std::vector<std::vector<BYTE>>(a.begin(), a.end() - 1));
+  overtaken.Accept(b[0]);
+  overtaken.Accept(b[1]);
+  EXPECT_EQ(overtaken.Accept(a.back()), eDatagramResult::FrameCompleted);
+  EXPECT_EQ(Ready(overtaken), first);
+  EXPECT_EQ(Feed(overtaken, std::vector<std::vector<BYTE>>(b.begin() + 2, b.end())),
+            eDatagramResult::FrameCompleted);
+  EXPECT_EQ(Ready(overtaken), second);
+}
+
+// The second field under a frame number that lost a datagram of its first field is still its own series.
+TEST(NetFrameReassembler, FieldAfterAHoledFieldOfTheSameNumberIsDelivered) {
+  const std::vector<BYTE> holed = Segment(0, 5, 4000, 1), next = Segment(0, 5, 4000, 2);
+  for (std::size_t lost : {0u, 2u}) {
+    NetFrameReassembler reassembler(kPacketSize, 0);
+    Feed(reassembler, Cut(holed), lost);
+    auto datagrams = Cut(next);
+    std::reverse(datagrams.begin(), datagrams.end());
+    EXPECT_EQ(Feed(reassembler, datagrams), eDatagramResult::FrameCompleted) << lost;
+    EXPECT_EQ(Ready(reassembler), next) << lost;
+  }
+}
+
+// A frame with a hole is not passed on as whole; the previous frame stays the ready one until a later frame
+// completes, which gives the holed one up.
 TEST(NetFrameReassembler, FrameThatLostADatagramIsNotDelivered) {
   const std::vector<BYTE> good = Segment(0, 1, 3000), holed = Segment(0, 2, 3000, 9);
   for (std::size_t lost : {0u, 1u, 2u}) {
     NetFrameReassembler reassembler(kPacketSize, 0);
     Feed(reassembler, Cut(good));
-    const eDatagramResult result = Feed(reassembler, Cut(holed), lost);
+    EXPECT_EQ(Feed(reassembler, Cut(holed), lost), eDatagramResult::Placed) << "lost " << lost;
     EXPECT_EQ(Ready(reassembler), good) << "lost " << lost;
-    EXPECT_EQ(result, eDatagramResult::FrameDropped) << "lost " << lost;
     EXPECT_EQ(Feed(reassembler, Cut(Segment(0, 3, 100))), eDatagramResult::FrameCompleted);
+    EXPECT_EQ(reassembler.FramesDropped(), 1u) << "lost " << lost;
   }
 
   NetFrameReassembler twoSegments(kPacketSize, 6);
   const std::vector<BYTE> sample = TwoSegmentSample(6, 4, 2500, 2500);
   Feed(twoSegments, Cut(sample));
-  const std::vector<BYTE> next = TwoSegmentSample(6, 5, 2500, 2500);
   for (std::size_t lost : {1u, 4u}) {  // one chroma datagram, one luma datagram
-    EXPECT_EQ(Feed(twoSegments, Cut(next), lost), eDatagramResult::FrameDropped) << lost;
-    EXPECT_EQ(Ready(twoSegments), sample);
+    Feed(twoSegments, Cut(TwoSegmentSample(6, static_cast<DWORD>(5 + lost), 2500, 2500)), lost);
+    EXPECT_EQ(Ready(twoSegments), sample) << lost;
   }
 }
 
@@ -112,23 +200,27 @@ TEST(NetFrameReassembler, LostLastDatagramKeepsThePreviousFrameUntilOneCompletes
   EXPECT_EQ(Ready(reassembler), third);
 }
 
-// A new frame number that arrives without index 0 counts the tail of the last frame and the head of this one.
+// A frame given up counts the datagrams it lacked: its holes, and its last one when that never came.
 TEST(NetFrameReassembler, CountsLostDatagrams) {
   NetFrameReassembler reassembler(kPacketSize, 0);
   const auto first = Cut(Segment(0, 1, 6000));  // 7 datagrams, indexes 0-6
   for (std::size_t i : {0u, 1u, 2u, 5u}) reassembler.Accept(first[i]);
-  EXPECT_EQ(reassembler.LostPackets(), 2u);  // 3 and 4
-  const auto second = Cut(Segment(0, 2, 6000));
-  reassembler.Accept(second[3]);  // highest 5 - last 5 + 3
-  EXPECT_EQ(reassembler.LostPackets(), 5u);
+  EXPECT_EQ(reassembler.LostPackets(), 0u);  // they may still come
+  Feed(reassembler, Cut(Segment(0, 2, 6000)));
+  EXPECT_EQ(reassembler.LostPackets(), 3u);  // 3, 4 and 6
+  const auto third = Cut(Segment(0, 3, 6000));
+  for (std::size_t i : {6u, 0u, 4u}) reassembler.Accept(third[i]);
+  Feed(reassembler, Cut(Segment(0, 4, 100)));
+  EXPECT_EQ(reassembler.LostPackets(), 7u);  // and 1, 2, 3 and 5 of the third
+  EXPECT_EQ(reassembler.FramesDropped(), 2u);
 }
 
-TEST(NetFrameReassembler, IgnoresForeignAndEarlyDatagrams) {
+TEST(NetFrameReassembler, IgnoresForeignAndRepeatedDatagrams) {
   NetFrameReassembler reassembler(kPacketSize, 0);
-  EXPECT_EQ(reassembler.Accept(Datagram(0, 1, 1, 1, 0)), eDatagramResult::Ignored) << "no index 0 yet";
   EXPECT_EQ(reassembler.Accept(Datagram(0, 1, 0, 2, 0)), eDatagramResult::Ignored) << "marker 2";
   EXPECT_EQ(reassembler.Accept(Datagram(0, 1, 304, 1, 0)), eDatagramResult::Ignored) << "index 304";
-  EXPECT_EQ(reassembler.Accept(Datagram(0, 1, 0, 1, 0)), eDatagramResult::Placed);
+  EXPECT_EQ(reassembler.Accept(Datagram(0, 1, 1, 1, 0)), eDatagramResult::Placed);
+  EXPECT_EQ(reassembler.Accept(Datagram(0, 1, 1, 1, 0)), eDatagramResult::Ignored) << "a repeat";
 }
 
 // Datagrams whose placement would leave their buffer, or that carry less than they claim, write nothing.
@@ -156,8 +248,7 @@ TEST(NetFrameReassembler, RefusesDatagramsThatWouldWriteOutOfBounds) {
   // The edges themselves are in bounds: 154 x 3988 + 248 = 614400.
   NetFrameReassembler reassembler(4000, 0);
   reassembler.Accept(Datagram(0, 1, 0, 1, 0, 4000));
-  EXPECT_EQ(reassembler.Accept(Datagram(0, 1, 154, 1, 0x80000000u | 248, 4000)),
-            eDatagramResult::FrameDropped);
+  EXPECT_EQ(reassembler.Accept(Datagram(0, 1, 154, 1, 0x80000000u | 248, 4000)), eDatagramResult::Placed);
 }
 
 // The chroma and luma headers decide the joined sizes; a header that claims more than its series delivered

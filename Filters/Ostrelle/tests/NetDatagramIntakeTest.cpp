@@ -108,7 +108,7 @@ TEST(NetDatagramIntake, AFrameThatLostADatagramIsNotDeliveredAndThePreviousOneSt
          std::swap(d[2], d[3]);
          return d;
        },
-       false},
+       true},
       {"duplicated",
        [](Datagrams d) {
          d.insert(d.begin() + 2, d[1]);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -146,7 +147,7 @@ TEST_F(NetSource, DatagramsLostReorderedDuplicatedTruncatedOrForeignAreHandled) 
   sender.Send(std::vector<BYTE>{});
   sender.Send(std::vector<BYTE>(kPacketSize + 200, 0x01));
   Datagrams reordered = TestSender::Cut(6);
-  std::swap(reordered[1], reordered[3]);
+  std::reverse(reordered.begin(), reordered.end());
   sender.Send(reordered);
   ASSERT_TRUE(Shows(receiver.sink, 6));
   Datagrams duplicated = TestSender::Cut(7);
