@@ -41,15 +41,36 @@ LONGLONG Counter() {
   return now.QuadPart;
 }
 
-// Reads exactly `length` bytes from a stream socket; false on a close or an error before that.
-bool ReceiveExactly(CSocket& socket, BYTE* buffer, int length) {
+// How long Load waits for the sender's stream format announcement.
+constexpr int kAnnouncementTimeoutSeconds = 5;
+
+template <typename... Args>
+std::u16string Formatted(const char* format, Args... args) {
+  char text[160];
+  std::snprintf(text, sizeof text, format, args...);
+  return Widen(text);
+}
+
+// Reads the announcement within the time-out; the text to show when it did not come whole, else empty.
+std::u16string ReceiveAnnouncement(CSocket& socket, BYTE* buffer, int length) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kAnnouncementTimeoutSeconds);
   int got = 0;
   while (got < length) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const int timeout = static_cast<int>(left > 1 ? left : 1);
+    socket.SetSockOpt(SO_RCVTIMEO, &timeout, sizeof timeout);
     const int n = socket.Receive(buffer + got, length - got);
-    if (n <= 0) return false;
+    if (n == 0) return Formatted(kAnnouncementCutFormat, got, length);
+    if (n < 0) {
+      const int error = CAsyncSocket::GetLastError();
+      if (error == WSAETIMEDOUT)
+        return Formatted(kAnnouncementTimedOutFormat, got, length, kAnnouncementTimeoutSeconds);
+      return Formatted(kAnnouncementErrorFormat, error);
+    }
     got += n;
   }
-  return true;
+  return {};
 }
 
 LONG HeightOf(const AM_MEDIA_TYPE& type) {
@@ -102,22 +123,37 @@ HRESULT CNetStreamOutputPin::Connect(const std::string& host) {
   const BOOL dontLinger = TRUE;
   m_tcp.SetSockOpt(SO_DONTLINGER, &dontLinger, sizeof dontLinger);
   if (!m_tcp.Connect(host.c_str(), kNetControlPort)) {
-    char text[64];
-    std::snprintf(text, sizeof text, kConnectFailedFormat, CAsyncSocket::GetLastError());
-    ShowError(Widen(text));
+    ShowError(Formatted(kConnectFailedFormat, CAsyncSocket::GetLastError()));
     m_tcp.Close();
     return E_FAIL;
   }
+  // Without the whole announcement the stream's video mode is unknown.
   BYTE announcement[sizeof(tFormatAnnouncement)];
+  const std::u16string announcementFailure =
+      ReceiveAnnouncement(m_tcp, announcement, static_cast<int>(sizeof announcement));
+  if (!announcementFailure.empty()) {
+    ShowError(announcementFailure);
+    m_tcp.Close();
+    return E_FAIL;
+  }
   sockaddr_in sender{};
   int senderLength = sizeof sender;
-  if (!ReceiveExactly(m_tcp, announcement, sizeof announcement) ||
-      !m_tcp.GetPeerName(reinterpret_cast<SOCKADDR*>(&sender), &senderLength)) {
-    // Without the whole announcement the stream's video mode is unknown.
-    OutputDebugText(u"Ostrelle: no format announcement from the sender");
+  if (!m_tcp.GetPeerName(reinterpret_cast<SOCKADDR*>(&sender), &senderLength)) {
+    ShowError(Formatted(kConnectFailedFormat, CAsyncSocket::GetLastError()));
     m_tcp.Close();
     return E_FAIL;
   }
+  // Without the data port no frame could ever arrive.
+  if (!m_udp.Create(kNetDataPort, SOCK_DGRAM)) {
+    const int error = CAsyncSocket::GetLastError();
+    ShowError(error == WSAEADDRINUSE ? Formatted(kDataPortInUseFormat, int{kNetDataPort})
+                                     : Formatted(kDataPortFailedFormat, int{kNetDataPort}, error));
+    m_udp.Close();
+    m_tcp.Close();
+    return E_FAIL;
+  }
+  const int receiveBuffer = kNetReceiveBufferSize;
+  m_udp.SetSockOpt(SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
   const BYTE videoMode = *ReadFormatAnnouncement(announcement);
   m_videoMode = videoMode;
 
@@ -132,6 +168,7 @@ HRESULT CNetStreamOutputPin::Connect(const std::string& host) {
     type.SetFormatType(&FORMAT_VideoInfo2);
     type.SetTemporalCompression(FALSE);
     if (!type.SetFormat(format.block.data(), static_cast<ULONG>(format.block.size()))) {
+      m_udp.Close();
       m_tcp.Close();
       return E_OUTOFMEMORY;
     }
@@ -145,21 +182,14 @@ HRESULT CNetStreamOutputPin::Connect(const std::string& host) {
   try {
     m_intake = std::make_unique<NetDatagramIntake>(m_packetSize, videoMode, sender.sin_addr.s_addr);
   } catch (const std::bad_alloc&) {
+    m_udp.Close();
     m_tcp.Close();
     return E_OUTOFMEMORY;
   }
 
-  // A UDP port that cannot be opened leaves the filter playing empty samples; nothing is shown.
   m_quit = false;
-  m_threadEnded = true;
-  if (m_udp.Create(kNetDataPort, SOCK_DGRAM)) {
-    const int receiveBuffer = kNetReceiveBufferSize;
-    m_udp.SetSockOpt(SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    m_threadEnded = false;
-    m_receiver = std::thread(&CNetStreamOutputPin::ReceiveLoop, this);
-  } else {
-    m_udp.Close();
-  }
+  m_threadEnded = false;
+  m_receiver = std::thread(&CNetStreamOutputPin::ReceiveLoop, this);
   return S_OK;
 }
 
@@ -258,10 +288,12 @@ HRESULT CNetStreamOutputPin::FillBuffer(IMediaSample* sample) {
   sample->SetTime(&start, &stop);
   sample->SetSyncPoint(FALSE);
   sample->SetDiscontinuity(TRUE);
-  if (!ready) return S_OK;
-
-  ++m_framesDelivered;
-  m_bytesDelivered += static_cast<DWORD>(length);
+  if (ready) {
+    ++m_framesDelivered;
+    m_bytesDelivered += static_cast<DWORD>(length);
+  }
+  // Empty samples are paced as frames are: a quiet or stopped sender must neither keep this thread busy
+  // nor run the time stamps ahead of the clock.
   PaceDelivery();
   return S_OK;
 }

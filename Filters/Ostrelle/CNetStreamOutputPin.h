@@ -25,8 +25,9 @@ class CNetStreamOutputPin : public CSourceStream {
   CNetStreamOutputPin(HRESULT* result, CNetStreamSourceFilter* filter);
   ~CNetStreamOutputPin() override;  // ends the receive thread before anything is freed
 
-  // Load's connection: connects to host port 9012, reads the announcement, fixes the output type and starts
-  // the receive thread. A second call ends the first connection and its receive thread first.
+  // Load's connection: connects to host port 9012, reads the announcement (waiting at most 5 seconds for
+  // it), opens the data port 9013, fixes the output type and starts the receive thread. Each failure is
+  // shown in a message box. A second call ends the first connection and its receive thread first.
   HRESULT Connect(const std::string& host);
 
   HRESULT GetMediaType(CMediaType* type) override;

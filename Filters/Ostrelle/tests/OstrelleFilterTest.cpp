@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -229,19 +231,78 @@ TEST_F(NetSource, LoadFailuresShowTheirMessageAndFail) {
     EXPECT_EQ(boxes.back().text, c.text);
     EXPECT_EQ(boxes.back().caption, kOstrelleErrorCaption);
   }
+}
 
-  // A sender that closes before the announcement: the stream's mode is unknown, so Load fails.
+// A sender that accepts but sends no announcement or only part of it: Load waits a bounded time and says why.
+TEST_F(NetSource, LoadFailsWithItsReasonWhenTheAnnouncementDoesNotComeWhole) {
+  struct Case {
+    int bytes;
+    bool close;
+    std::u16string text;
+  } cases[] = {
+      {0, false, u"Connect Failed: the sender sent 0 of the 5 bytes of the stream format within 5 seconds"},
+      {2, false, u"Connect Failed: the sender sent 2 of the 5 bytes of the stream format within 5 seconds"},
+      {0, true,
+       u"Connect Failed: the sender closed the connection after 0 of the 5 bytes of the stream format"},
+      {3, true,
+       u"Connect Failed: the sender closed the connection after 3 of the 5 bytes of the stream format"},
+  };
   AfxSocketInit();
   CSocket listener;
   ASSERT_TRUE(listener.Create(kNetControlPort, SOCK_STREAM, "127.0.0.1"));
   ASSERT_TRUE(listener.Listen(5));
-  std::thread acceptor([&] {
-    CSocket connection;
-    if (listener.Accept(connection)) connection.Close();
-  });
-  ReceiverGraph silent(u"127.0.0.1", kPacketSize);
-  acceptor.join();
-  EXPECT_EQ(silent.loaded, E_FAIL);
+  for (const Case& c : cases) {
+    std::promise<void> loaded;
+    std::thread sender([&, done = loaded.get_future()] {
+      CSocket connection;
+      if (!listener.Accept(connection)) return;
+      const tFormatAnnouncement announcement = MakeFormatAnnouncement(kMode);
+      if (c.bytes > 0) connection.Send(&announcement, c.bytes);
+      if (!c.close) done.wait();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    ReceiverGraph receiver(u"127.0.0.1", kPacketSize);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    loaded.set_value();
+    sender.join();
+    EXPECT_EQ(receiver.loaded, E_FAIL) << c.bytes << (c.close ? " then closed" : "");
+    EXPECT_LT(waited, std::chrono::seconds(15));
+    const auto boxes = Boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, c.text);
+    EXPECT_EQ(boxes.back().caption, kOstrelleErrorCaption);
+  }
+}
+
+// Another program holds the data port: no frame could come, so Load says so and fails.
+TEST_F(NetSource, LoadFailsWhenTheDataPortIsTaken) {
+  TestSender sender;
+  CSocket holder;
+  ASSERT_TRUE(holder.Create(kNetDataPort, SOCK_DGRAM));
+  sender.AcceptNext(kMode);
+  ReceiverGraph receiver(u"127.0.0.1", kPacketSize);
+  sender.Accepted();
+  EXPECT_EQ(receiver.loaded, E_FAIL);
+  const auto boxes = Boxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().text, u"Failed to open UDP port 9013: another program is using it");
+  EXPECT_EQ(boxes.back().caption, kOstrelleErrorCaption);
+}
+
+// Before the first frame, and from a sender that never sends one, empty samples come at the frame rate.
+TEST_F(NetSource, EmptySamplesArePacedAtTheFrameRate) {
+  TestSender sender;
+  sender.AcceptNext(kMode);  // 30 frames a second
+  ReceiverGraph receiver(u"127.0.0.1", kPacketSize);
+  sender.Accepted();
+  ASSERT_EQ(receiver.loaded, S_OK);
+  ASSERT_EQ(receiver.Play(), S_OK);
+  const auto start = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const long delivered = receiver.sink->EmptySamples();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GT(delivered, 0);
+  EXPECT_LE(delivered, static_cast<long>(30 * seconds) + 3);
 }
 
 TEST_F(NetSource, ReportsTheLoadedNameModeAndKind) {
