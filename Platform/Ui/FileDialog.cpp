@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "Platform/Ui/FileDialogScript.h"
+#include "Platform/Ui/UiThread.h"
 
 namespace ztc::ui {
 namespace {
@@ -83,15 +84,23 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, const QString& defExt, const QStr
       parent_(parent) {}
 
 INT_PTR CFileDialog::DoModal() {
+  INT_PTR result = IDCANCEL;
+  ztc::ui::RunOnUiThread([this, &result] { result = ShowHere(); });
+  return result;
+}
+
+INT_PTR CFileDialog::ShowHere() {
   if (ztc::ui::FileDialogScript* script = ztc::ui::ActiveFileDialogScript()) {
     QString path;
-    if (!script->Answer({open_ != FALSE, defExt_, fileName_, flags_, filter_}, path)) return IDCANCEL;
+    if (!script->Answer({open_ != FALSE, defExt_, fileName_, flags_, filter_, ztc::ui::IsUiThread()}, path))
+      return IDCANCEL;
     path_ = path;
     return IDOK;
   }
   QFileDialog dialog(parent_);
   dialog.setAcceptMode(open_ ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-  dialog.setFileMode(open_ ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  // An open dialog holds the user to existing files only when its flags say so; else a new name may be typed.
+  dialog.setFileMode(open_ && (flags_ & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !(flags_ & OFN_OVERWRITEPROMPT));
   if (!filter_.isEmpty()) dialog.setNameFilter(ztc::ui::QtFileFilter(filter_));
   if (!defExt_.isEmpty()) dialog.setDefaultSuffix(defExt_);

@@ -14,7 +14,9 @@ class CFileDialog {
               DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, const QString& filter = QString(),
               QWidget* parent = nullptr);
 
-  // IDOK with a chosen file, IDCANCEL otherwise.
+  // IDOK with a chosen file, IDCANCEL otherwise. From any thread: the dialog is shown on the user-interface
+  // thread and the caller waits for it. An open dialog takes a name that does not exist yet unless the flags
+  // hold OFN_FILEMUSTEXIST.
   INT_PTR DoModal();
 
   QString GetPathName() const { return path_; }  // full path of the chosen file
@@ -22,6 +24,8 @@ class CFileDialog {
   QString GetFileExt() const;                    // its extension without the dot
 
  private:
+  INT_PTR ShowHere();  // on the user-interface thread
+
   BOOL open_;
   QString defExt_;
   QString fileName_;

@@ -18,6 +18,7 @@ struct FileDialogRequest {
   QString fileName;
   DWORD flags = 0;
   QString filter;
+  bool onUiThread = false;  // where the dialog would have been shown
 };
 
 class FileDialogScript {

@@ -2,28 +2,16 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QMetaObject>
-#include <QThread>
-#include <condition_variable>
 #include <cstdio>
-#include <memory>
 #include <mutex>
 
 #include "Platform/Ui/MessageBoxScript.h"
+#include "Platform/Ui/UiThread.h"
 
 namespace ztc::ui {
 namespace {
 
 std::mutex scriptMutex;  // guards activeScript; leaf lock
-
-}  // namespace
-
-// Orders the hand-over of a box from another thread to the UI thread: the caller holds it while it posts the
-// call; the UI thread takes it to read the request and to write the answer. Never held while a box shows.
-std::mutex marshalMutex;
-std::condition_variable marshalAnswered;
-
-namespace {
 
 MessageBoxScript* activeScript = nullptr;
 
@@ -99,11 +87,6 @@ int ShowHere(QWidget* owner, const QString& text, const QString& caption, UINT t
 
 }  // namespace
 
-bool IsUiThread() {
-  QCoreApplication* app = QCoreApplication::instance();
-  return !app || QThread::currentThread() == app->thread();
-}
-
 int DefaultAnswer(UINT type) {
   switch (type & MB_TYPEMASK) {
     case MB_ABORTRETRYIGNORE:
@@ -162,35 +145,9 @@ int MessageBoxScript::Answer(const MessageBoxCall& call) {
 }  // namespace ztc::ui
 
 int MessageBox(QWidget* owner, const QString& text, const QString& caption, UINT type) {
-  if (ztc::ui::IsUiThread()) return ztc::ui::ShowHere(owner, text, caption, type);
-  // Carried to the UI thread as a queued call; this thread waits for the answer. The hand-over runs through
-  // our own lock both ways, so that every byte the two threads share is ordered by it.
-  struct Request {
-    QWidget* owner;
-    QString text;
-    QString caption;
-    UINT type;
-    int answer;
-    bool answered;
-  };
-  auto request =
-      std::make_shared<Request>(Request{owner, text, caption, type, ztc::ui::DefaultAnswer(type), false});
-  std::unique_lock lock(ztc::ui::marshalMutex);
-  QMetaObject::invokeMethod(
-      QCoreApplication::instance(),
-      [request] {
-        std::unique_lock uiLock(ztc::ui::marshalMutex);
-        const Request copy = *request;
-        uiLock.unlock();
-        const int answer = ztc::ui::ShowHere(copy.owner, copy.text, copy.caption, copy.type);
-        uiLock.lock();
-        request->answer = answer;
-        request->answered = true;
-        ztc::ui::marshalAnswered.notify_all();
-      },
-      Qt::QueuedConnection);
-  ztc::ui::marshalAnswered.wait(lock, [&] { return request->answered; });
-  return request->answer;
+  int answer = ztc::ui::DefaultAnswer(type);
+  ztc::ui::RunOnUiThread([&] { answer = ztc::ui::ShowHere(owner, text, caption, type); });
+  return answer;
 }
 
 int AfxMessageBox(const QString& text, UINT type) {

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "Platform/Ui/UiThread.h"
 #include "Platform/Ui/WinUser.h"
 
 class QWidget;
@@ -16,9 +17,6 @@ int AfxMessageBox(const QString& text, UINT type = MB_OK);
 int MessageBox(QWidget* owner, const QString& text, const QString& caption, UINT type = MB_OK);
 
 namespace ztc::ui {
-
-// True on the thread that runs the application's event loop (or when there is no application yet).
-bool IsUiThread();
 
 // The answer a box gives when nobody presses a button: the first button of its kind (IDOK, IDABORT, IDYES,
 // IDRETRY).

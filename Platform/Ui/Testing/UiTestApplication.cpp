@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 
 // Fontconfig keeps its configuration until the process ends; that is not a leak of ours.
 extern "C" const char* __lsan_default_suppressions() {
@@ -28,6 +29,18 @@ bool ProcessEventsUntil(const std::function<bool()>& done) {
     QThread::msleep(5);
   }
   return true;
+}
+
+void WhenModalShows(const std::function<void(QWidget*)>& act) {
+  auto* poll = new QTimer(qApp);
+  QObject::connect(poll, &QTimer::timeout, [poll, act] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    poll->stop();
+    poll->deleteLater();
+    act(modal);
+  });
+  poll->start(10);
 }
 
 }  // namespace ztc::ui::testing

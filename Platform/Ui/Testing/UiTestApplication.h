@@ -5,6 +5,7 @@
 #include <functional>
 
 class QApplication;
+class QWidget;
 
 namespace ztc::ui::testing {
 
@@ -13,5 +14,9 @@ QApplication& UiApplication();
 // Runs the event loop until done() holds or about 30 s passed (for work that other threads or processes
 // finish); returns done().
 bool ProcessEventsUntil(const std::function<bool()>& done);
+
+// Answers the next modal window that opens (a dialog's own loop, a file dialog): act runs on the UI thread with
+// that window once it is the active modal widget, and must close it.
+void WhenModalShows(const std::function<void(QWidget*)>& act);
 
 }  // namespace ztc::ui::testing

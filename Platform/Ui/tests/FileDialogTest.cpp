@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
 #include "Platform/Ui/FileDialog.h"
 #include "Platform/Ui/FileDialogScript.h"
+#include "Platform/Ui/Testing/UiTestApplication.h"
 
 using ztc::ui::FileDialogScript;
 
@@ -53,5 +61,67 @@ TEST(FileDialog, FileNameOfWindowsAndNativePaths) {
     CFileDialog dialog(TRUE);
     ASSERT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.GetFileName(), name) << path;
+  }
+}
+
+namespace {
+
+struct SeenDialog {
+  bool onUiThread = false;
+  QFileDialog::FileMode mode = QFileDialog::AnyFile;
+};
+
+// Answers the next real file dialog: records where it lives and its file mode, then types `name` and
+// confirms, or cancels when the dialog would refuse a name that does not exist.
+void AnswerNextDialog(const QString& name, SeenDialog& seen) {
+  ztc::ui::testing::WhenModalShows([name, &seen](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    seen.onUiThread = dialog->thread() == qApp->thread();
+    seen.mode = dialog->fileMode();
+    if (seen.mode == QFileDialog::ExistingFile && !QFileInfo::exists(name)) {
+      dialog->reject();
+      return;
+    }
+    dialog->selectFile(name);
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+}
+
+}  // namespace
+
+// The real dialog, asked for from a worker thread: it is made and shown on the UI thread, and an open dialog
+// without OFN_FILEMUSTEXIST takes a name that does not exist yet.
+TEST(FileDialog, RealDialogFromAWorkerIsShownOnTheUiThreadAndFollowsTheFlags) {
+  ztc::ui::testing::UiApplication();
+  const QString newName = QString::fromStdString((std::filesystem::temp_directory_path() / "ztc-new-file.bin").string());
+  std::filesystem::remove(newName.toStdString());
+  const std::pair<DWORD, QFileDialog::FileMode> cases[] = {
+      {OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, QFileDialog::AnyFile},
+      {OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, QFileDialog::ExistingFile},
+  };
+  for (auto [flags, mode] : cases) {
+    SCOPED_TRACE(flags);
+    SeenDialog seen;
+    AnswerNextDialog(newName, seen);
+    INT_PTR result = 0;
+    QString path;
+    std::atomic<bool> done{false};
+    std::thread worker([&, flags = flags] {
+      CFileDialog dialog(TRUE, "bin", QString(), flags, "Bin Files (*.bin)|*.bin||");
+      result = dialog.DoModal();
+      path = dialog.GetPathName();
+      done = true;
+    });
+    EXPECT_TRUE(ztc::ui::testing::ProcessEventsUntil([&] { return done.load(); }));
+    worker.join();
+    EXPECT_TRUE(seen.onUiThread);
+    EXPECT_EQ(seen.mode, mode);
+    if (mode == QFileDialog::AnyFile) {
+      EXPECT_EQ(result, IDOK);
+      EXPECT_EQ(path, newName);
+    } else {
+      EXPECT_EQ(result, IDCANCEL);
+    }
   }
 }
