@@ -371,6 +371,8 @@ void CDemoDlg::UpdateControls() {
 
 void CDemoDlg::OnEncode() {
   if (settings_.mode == MODE_ENCODE_TO_FILE) return;
+  // Encode disables Start/Stop until Browse picks a file: a graph still running would be left beyond reach.
+  if (worker_.Running()) OnStartStop();
   settings_.mode = MODE_ENCODE_TO_FILE;
   SaveSettings();
   settings_.outputPathName.clear();

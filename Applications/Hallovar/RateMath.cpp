@@ -41,8 +41,9 @@ void ApplyBitRate(DemoSettings& settings) {
     case 4:
     case 8:
     case 9:
+      // One chip codes the picture with the user's record A; only its target follows the bit rate.
       SetTarget(settings.recordB, bytes);
-      settings.recordA = settings.recordB;
+      SetTarget(settings.recordA, bytes);
       break;
     case 2:
     case 3:

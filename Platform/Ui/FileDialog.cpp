@@ -100,7 +100,8 @@ INT_PTR CFileDialog::ShowHere() {
   QFileDialog dialog(parent_);
   dialog.setAcceptMode(open_ ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   // An open dialog holds the user to existing files only when its flags say so; else a new name may be typed.
-  dialog.setFileMode(open_ && (flags_ & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setFileMode(open_ && (flags_ & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
+                                                           : QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !(flags_ & OFN_OVERWRITEPROMPT));
   if (!filter_.isEmpty()) dialog.setNameFilter(ztc::ui::QtFileFilter(filter_));
   if (!defExt_.isEmpty()) dialog.setDefaultSuffix(defExt_);

@@ -40,24 +40,6 @@ class Host : public DemoGraphHost {
   bool ChooseInputFile(QString&, QString&) override { return false; }
 };
 
-// A compressed stream file of `count` small pictures, its header naming the video mode.
-std::filesystem::path WriteStreamFile(int count, BYTE videoMode) {
-  const tStreamFileHeader fileHeader = MakeCompressedStreamFileHeader(videoMode);
-  const auto header = StreamFileHeaderBytes(fileHeader, eStreamFileForm::Compressed);
-  std::vector<BYTE> file(header.begin(), header.end());
-  for (int i = 0; i < count; ++i) {
-    const std::vector<BYTE> picture = filters_testing::EncodeCodeStream(64, 48, 3, i);
-    const tSampleRecordHeader record = MakeSampleRecordHeader(static_cast<DWORD>(picture.size()));
-    const BYTE* at = reinterpret_cast<const BYTE*>(&record);
-    file.insert(file.end(), at, at + sizeof record);
-    file.insert(file.end(), picture.begin(), picture.end());
-  }
-  const auto path = ztc::testing::WorkDir() / "clip.bin";
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-  return path;
-}
-
 bool WaitUntil(const std::function<bool()>& done) {
   for (int n = 0; n < 600 && !done(); ++n) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   return done();
@@ -141,7 +123,7 @@ TEST_F(BoardGraph, EncodeToNetHandsThePacketSizeToTheSender) {
 namespace {
 
 TEST_F(BoardGraph, DecodeOnOneBoardPlaysTheFileOnItsVideoOutput) {
-  host_.settings.inputPathName = QString::fromStdString(WriteStreamFile(3, 0).string());
+  host_.settings.inputPathName = QString::fromStdString(WriteClip(3, 0).string());
   host_.settings.format = 0;
   ASSERT_EQ(graph_.BuildDecodeGraph(), S_OK) << ErrorLog();
   // The capture search marked the only board in use; the render search found it again after clearing.
@@ -157,7 +139,7 @@ TEST_F(BoardGraph, DecodeOnOneBoardPlaysTheFileOnItsVideoOutput) {
 
 TEST_F(BoardGraph, DecodeOnTwoBoardsGoesToTheBoardTheCardOrderNames) {
   WriteMachine("board two-chip-sd\nboard two-chip-sd\n");
-  host_.settings.inputPathName = QString::fromStdString(WriteStreamFile(3, 0).string());
+  host_.settings.inputPathName = QString::fromStdString(WriteClip(3, 0).string());
   const struct {
     bool cardOrder;
     int board;  // that shows the file
@@ -232,7 +214,7 @@ TEST_F(BoardGraph, DecodingAnMxfFileSelectsTheOutputsOfBothDecoderRecords) {
 
 TEST_F(BoardGraph, Decoding720pOnABoardWithTheHdmiConnectorSetsBothDecoderRecords) {
   WriteMachine("board hd-variant\n");
-  host_.settings.inputPathName = QString::fromStdString(WriteStreamFile(2, 6).string());
+  host_.settings.inputPathName = QString::fromStdString(WriteClip(2, 6).string());
   ASSERT_EQ(graph_.BuildDecodeGraph(), S_OK) << ErrorLog();
   EXPECT_TRUE(graph_.HdmiFlag());
   EXPECT_EQ(host_.settings.format, 1) << "720p SDI";

@@ -4,6 +4,7 @@
 // boots at the first board search of the test.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace hallovar_testing {
@@ -16,6 +17,9 @@ void WriteMachine(const char* description);
 void ShutdownMachine();
 // Pictures a board (by slot) has put out on its video output.
 std::uint64_t Shown(int board);
+// A compressed stream file "clip.bin" in the working folder: `count` small pictures, its header naming the
+// video mode.
+std::filesystem::path WriteClip(int count, unsigned char videoMode);
 // The error log of the working folder.
 std::string ErrorLog();
 

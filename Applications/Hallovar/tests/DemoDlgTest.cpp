@@ -280,6 +280,22 @@ TEST_F(DemoDialog, ChangingTheModeWhileRunningStopsAndBuildsTheNewGraph) {
   EXPECT_FALSE(Dialog().Worker().Running());
 }
 
+TEST_F(DemoDialog, EncodeFromARunningGraphStopsItFirst) {
+  for (int running : {IDC_PASSTHROUGH, IDC_ENCODE_TO_NET}) {
+    Open();
+    Click(running);
+    ASSERT_TRUE(WaitForBuilds(1));
+    Click(IDC_STARTSTOP);
+    ASSERT_TRUE(Dialog().Worker().Running());
+    Click(IDC_ENCODE);
+    EXPECT_FALSE(Enabled(IDC_STARTSTOP));  // until Browse picks an output file
+    EXPECT_FALSE(Dialog().Worker().Running()) << running;
+    EXPECT_FALSE(Dialog().RateTimerActive());
+    EXPECT_EQ(Text(IDC_STARTSTOP), "Start");
+    Click(IDOK);
+  }
+}
+
 TEST_F(DemoDialog, AFailedBuildIsReportedAndStartThenDoesNothing) {
   {
     CRegKey key = SettingsKey();

@@ -21,15 +21,17 @@ TEST(ApplyBitRate, TargetsFollowTheBitRateByFormat) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
     DemoSettings settings = WithFormat(c.format);
+    settings.recordA.progressionOrder = 2;  // the user's own record A
+    const tZtcKelEncoderType2Parms userA = settings.recordA;
     ApplyBitRate(settings);
     EXPECT_EQ(RateTarget(settings.recordA), c.targetA);
     EXPECT_EQ(RateTarget(settings.recordB), c.targetB);
     EXPECT_EQ(RateMode(settings.recordA), RATEMODE_TARGET_SIZE);
     EXPECT_EQ(RateMode(settings.recordB), RATEMODE_TARGET_SIZE);
-    // One-chip formats copy record B over record A whole.
-    if (c.format >= 2) {
-      EXPECT_EQ(std::memcmp(&settings.recordA, &settings.recordB, sizeof settings.recordA), 0);
-    }
+    // Record A keeps everything of the user's but its rate word.
+    tZtcKelEncoderType2Parms expectedA = userA;
+    expectedA.rateWord = settings.recordA.rateWord;
+    EXPECT_EQ(std::memcmp(&settings.recordA, &expectedA, sizeof expectedA), 0);
   }
 }
 

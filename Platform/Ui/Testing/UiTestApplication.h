@@ -15,8 +15,8 @@ QApplication& UiApplication();
 // finish); returns done().
 bool ProcessEventsUntil(const std::function<bool()>& done);
 
-// Answers the next modal window that opens (a dialog's own loop, a file dialog): act runs on the UI thread with
-// that window once it is the active modal widget, and must close it.
+// Answers the next modal window that opens (a dialog's own loop, a file dialog): act runs on the UI thread
+// with that window once it is the active modal widget, and must close it.
 void WhenModalShows(const std::function<void(QWidget*)>& act);
 
 }  // namespace ztc::ui::testing

@@ -94,7 +94,8 @@ void AnswerNextDialog(const QString& name, SeenDialog& seen) {
 // without OFN_FILEMUSTEXIST takes a name that does not exist yet.
 TEST(FileDialog, RealDialogFromAWorkerIsShownOnTheUiThreadAndFollowsTheFlags) {
   ztc::ui::testing::UiApplication();
-  const QString newName = QString::fromStdString((std::filesystem::temp_directory_path() / "ztc-new-file.bin").string());
+  const QString newName =
+      QString::fromStdString((std::filesystem::temp_directory_path() / "ztc-new-file.bin").string());
   std::filesystem::remove(newName.toStdString());
   const std::pair<DWORD, QFileDialog::FileMode> cases[] = {
       {OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, QFileDialog::AnyFile},
