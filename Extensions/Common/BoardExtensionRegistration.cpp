@@ -27,16 +27,17 @@ LSTATUS SetString(HKEY key, const char* valueName, const char* text) {
                        static_cast<DWORD>(std::strlen(text) + 1));
 }
 
-// MediaSets\{set}\PropertyPages\{page} with the page name; a failure is left to the proxy not finding it.
-void RegisterPage(const BoardExtension& extension) {
+// MediaSets\{set}\PropertyPages\{page} with the page name.
+LSTATUS RegisterPage(const BoardExtension& extension) {
   const std::string path = kMediaSets + com::GuidToString(*extension.propertySet) + "\\" + kPropertyPages +
                            "\\" + com::GuidToString(*extension.pageClass);
   HKEY key = nullptr;
-  if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                     nullptr, &key, nullptr) != ERROR_SUCCESS)
-    return;
-  SetString(key, nullptr, extension.pageName);
+  LSTATUS status = RegCreateKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                  KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  if (status != ERROR_SUCCESS) return status;
+  status = SetString(key, nullptr, extension.pageName);
   RegCloseKey(key);
+  return status;
 }
 
 // Removes the page key, then PropertyPages and the set's MediaSets key while nothing else is left in them.
@@ -67,7 +68,9 @@ void UnregisterPage(const BoardExtension& extension) {
 HRESULT RegisterBoardExtension(const BoardExtension& extension, RegisterClassesFunction registerClasses) {
   HRESULT hr = registerClasses(TRUE);
   if (FAILED(hr)) return hr;
-  if (extension.pageClass != nullptr) RegisterPage(extension);
+  // A page key that cannot be written does not keep the handler from being registered, but the
+  // registration reports it: without the key the proxy offers no page.
+  const LSTATUS pageStatus = extension.pageClass != nullptr ? RegisterPage(extension) : ERROR_SUCCESS;
 
   const std::string path = kMediaInterfaces + com::GuidToString(*extension.propertySet);
   HKEY key = nullptr;
@@ -80,7 +83,8 @@ HRESULT RegisterBoardExtension(const BoardExtension& extension, RegisterClassesF
     status = RegSetValueEx(key, "IID", 0, REG_BINARY, iid.data(), static_cast<DWORD>(iid.size()));
   }
   RegCloseKey(key);
-  return status == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(status);
+  if (status != ERROR_SUCCESS) return HRESULT_FROM_WIN32(status);
+  return pageStatus == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(pageStatus);
 }
 
 HRESULT UnregisterBoardExtension(const BoardExtension& extension, RegisterClassesFunction registerClasses) {

@@ -15,8 +15,8 @@ struct BoardExtension {
 };
 
 // The classes of the table (in table order), then the page key (its failure does not stop registration),
-// then the handler key with its name and "IID"; the first failure of the classes or of the handler key is
-// returned.
+// then the handler key with its name and "IID". The first failure of the classes or of the handler key is
+// returned, otherwise a failure of the page key.
 HRESULT RegisterBoardExtension(const BoardExtension& extension, RegisterClassesFunction registerClasses);
 
 // Removes the classes, the page key and the MediaSets key it leaves empty (failures here are not reported),

@@ -1,4 +1,5 @@
 // The registration keys of an extension with a property page, and their removal.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,6 +8,23 @@
 #include "Extensions/Common/BoardExtensionRegistration.h"
 #include "Include/BoardProperties.h"
 #include "Platform/Registry/Registry.h"
+
+namespace {
+bool g_refusePageKeys = false;
+}  // namespace
+
+// A registry whose MediaSets keys take no new subkeys, as one whose access rights protect them: the test
+// program's own RegCreateKeyEx stands in front of the registry library's and passes everything else on.
+LSTATUS RegCreateKeyEx(HKEY hKey, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options,
+                       REGSAM samDesired, const void* securityAttributes, PHKEY result, LPDWORD disposition) {
+  using Function = LSTATUS (*)(HKEY, LPCSTR, DWORD, LPSTR, DWORD, REGSAM, const void*, PHKEY, LPDWORD);
+  static const auto library =
+      reinterpret_cast<Function>(dlsym(RTLD_NEXT, "_Z14RegCreateKeyExP6HKEY__PKcjPcjjPKvPS0_Pj"));
+  if (g_refusePageKeys && subKey != nullptr && std::strstr(subKey, "\\PropertyPages\\") != nullptr)
+    return ERROR_ACCESS_DENIED;
+  return library(hKey, subKey, reserved, keyClass, options, samDesired, securityAttributes, result,
+                 disposition);
+}
 
 namespace {
 
@@ -51,7 +69,9 @@ class BoardExtensionRegistration : public ::testing::Test {
   void SetUp() override {
     g_classesResult = S_OK;
     g_classCalls = 0;
+    g_refusePageKeys = false;
   }
+  void TearDown() override { g_refusePageKeys = false; }
 };
 
 TEST_F(BoardExtensionRegistration, PageAndHandlerKeysAreWrittenOnceAndRemovedWithTheirEmptyParents) {
@@ -96,6 +116,19 @@ TEST_F(BoardExtensionRegistration, ClassRegistrationFailureEndsRegistrationBefor
   EXPECT_EQ(RegisterBoardExtension(kExtension, RegisterClasses), SELFREG_E_CLASS);
   EXPECT_FALSE(KeyExists(kSetKey));
   EXPECT_FALSE(KeyExists(kHandlerKey));
+}
+
+// The handler is registered all the same, but the registration reports the page key it could not write:
+// without it the proxy offers no page.
+TEST_F(BoardExtensionRegistration, APageKeyThatCannotBeWrittenIsReported) {
+  g_refusePageKeys = true;
+  EXPECT_EQ(RegisterBoardExtension(kExtension, RegisterClasses), HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
+  EXPECT_FALSE(KeyExists(kPageKey));
+  DWORD size = 0;
+  EXPECT_EQ(DefaultValue(kHandlerKey, &size), "Handler");
+  // An extension without a page has no page key to write.
+  const BoardExtension withoutPage = {&KSPROPSETID_CaptureBoard, "Handler", nullptr, nullptr};
+  EXPECT_EQ(RegisterBoardExtension(withoutPage, RegisterClasses), S_OK);
 }
 
 }  // namespace
