@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include "Extensions/OptionTree/OptionEditItem.h"
 #include "Extensions/OptionTree/OptionInfoPane.h"
 #include "Extensions/OptionTree/OptionTree.h"
@@ -204,14 +206,21 @@ TEST(OptionTreeFonts, TreesShareOnePairThatGoesWithTheLast) {
   EXPECT_EQ(OptionTreeFonts::Bold(), nullptr);
 }
 
+// The fonts are made again from the system's menu font as it is then.
 TEST(OptionTreeFonts, ANewPaletteMakesTheFontsAgain) {
   TreeFixture f;
-  const QFont before = *OptionTreeFonts::Normal();
+  const QFont menu = QApplication::font("QMenu");
+  QFont larger = menu;
+  larger.setPointSize(menu.pointSize() + 7);
+  QApplication::setFont(larger, "QMenu");
+  EXPECT_NE(OptionTreeFonts::Normal()->pointSize(), larger.pointSize());
   QPalette palette = f.Tree().palette();
   palette.setColor(QPalette::Base, Qt::yellow);
   f.Tree().setPalette(palette);
+  QApplication::setFont(menu, "QMenu");
   ASSERT_NE(OptionTreeFonts::Normal(), nullptr);
-  EXPECT_EQ(*OptionTreeFonts::Normal(), before);
+  EXPECT_EQ(OptionTreeFonts::Normal()->pointSize(), larger.pointSize());
+  EXPECT_EQ(OptionTreeFonts::Bold()->pointSize(), larger.pointSize());
   EXPECT_EQ(OptionTreeFonts::LiveTrees(), 1);
 }
 
