@@ -36,12 +36,9 @@ HRESULT CBasePropertyPage::Activate(HWND parent, const RECT* rect, BOOL /*modal*
   if (m_hwnd != nullptr) return E_UNEXPECTED;
   m_hwnd = CreatePageWindow(parent);
   if (m_hwnd == nullptr) return E_OUTOFMEMORY;
-  HRESULT hr = OnActivate();
-  if (FAILED(hr)) {
-    DestroyPageWindow(m_hwnd);
-    m_hwnd = nullptr;
-    return hr;
-  }
+  // The page shows what OnActivate could make of its object: a page that could not read its settings
+  // stays up (and reports it itself), so its result is not looked at.
+  OnActivate();
   Move(rect);
   return Show(1);
 }
