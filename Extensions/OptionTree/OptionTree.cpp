@@ -1,6 +1,7 @@
 #include "Extensions/OptionTree/OptionTree.h"
 
 #include <QEvent>
+#include <vector>
 
 #include "Extensions/OptionTree/OptionInfoPane.h"
 #include "Extensions/OptionTree/OptionTreeFonts.h"
@@ -119,6 +120,15 @@ OptionItem* OptionTree::FindItem(int itemId) {
     return 1;
   });
   return found;
+}
+
+void OptionTree::CommitEdits() {
+  std::vector<OptionItem*> open;
+  ForEachItem(nullptr, [&open](OptionItem* item) {
+    if (item->isEditing != 0) open.push_back(item);
+    return 1;
+  });
+  for (OptionItem* item : open) item->Commit();
 }
 
 void OptionTree::SetSelection(OptionItem* item) {

@@ -49,6 +49,8 @@ class OptionTree : public QWidget {
   bool IsVisibleRow(const OptionItem* item) const;
   // Called by Commit before OTN_ITEMCHANGED.
   virtual void OnItemChanged(OptionItem* item);
+  // Commits every edit still open (the owner applies what the tree shows).
+  void CommitEdits();
 
   // Provided by the view.
   void UpdateScrollRange();

@@ -16,13 +16,17 @@ class OptionWindowItem::FocusHooks : public QObject {
  public:
   FocusHooks(OptionWindowItem* item, QWidget* editor) : QObject(editor), item_(item) {}
 
+  // The editor is going away with its item: it reports nothing more.
+  void Detach() { item_ = nullptr; }
+
   bool eventFilter(QObject*, QEvent* event) override {
+    if (item_ == nullptr) return false;
     switch (event->type()) {
       case QEvent::FocusIn:
         item_->OnFocusIn();
         break;
       case QEvent::FocusOut:
-        item_->OnFocusOut();
+        item_->OnFocusOut(static_cast<QFocusEvent*>(event)->reason());
         break;
       case QEvent::KeyPress:
         return item_->OnEditorKey(static_cast<QKeyEvent*>(event)->key());
@@ -37,7 +41,7 @@ class OptionWindowItem::FocusHooks : public QObject {
 };
 
 OptionWindowItem::~OptionWindowItem() {
-  delete editor_.data();
+  DestroyEditor();
 }
 
 bool OptionWindowItem::CanCreateEditor() const {
@@ -49,9 +53,9 @@ void OptionWindowItem::AdoptEditor(QWidget* editor) {
   editor->setParent(owner->view);
   SetDlgCtrlID(editor, id);
   if (OptionTreeFonts::Normal() != nullptr) editor->setFont(*OptionTreeFonts::Normal());
-  auto* hooks = new FocusHooks(this, editor);
-  editor->installEventFilter(hooks);
-  for (QWidget* part : editor->findChildren<QWidget*>()) part->installEventFilter(hooks);
+  hooks_ = new FocusHooks(this, editor);
+  editor->installEventFilter(hooks_);
+  for (QWidget* part : editor->findChildren<QWidget*>()) part->installEventFilter(hooks_);
   editor->setGeometry(valueRect);
   editor->hide();
 }
@@ -82,6 +86,8 @@ void OptionWindowItem::HideEditor() {
 }
 
 void OptionWindowItem::DestroyEditor() {
+  // An editor that loses the focus while it is destroyed ends no edit.
+  if (!hooks_.isNull()) hooks_->Detach();
   delete editor_.data();
 }
 
@@ -93,10 +99,16 @@ void OptionWindowItem::OnFocusIn() {
   hasFocus = 1;
 }
 
-void OptionWindowItem::OnFocusOut() {
+void OptionWindowItem::OnFocusOut(Qt::FocusReason reason) {
+  // A list window that the editor opens and the window losing its activation leave the edit open, as does a
+  // tree that is hidden or going away.
+  if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason ||
+      QApplication::activePopupWidget() != nullptr || owner == nullptr || !owner->isVisible())
+    return;
   QWidget* next = QApplication::focusWidget();
-  if (owner == nullptr || next == nullptr || !owner->isAncestorOf(next)) return;
-  if (next == editor_ || editor_->isAncestorOf(next)) return;
+  if (next != nullptr && (next == editor_ || editor_->isAncestorOf(next))) return;
+  // Otherwise the edit ends wherever the focus goes, to another row or out of the tree (to the page's OK
+  // button, say), so that a value typed or chosen is never left uncommitted.
   hasFocus = 0;
   Commit();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the item kinds with an editor window share: the editor (a child of the tree's view, its control id the
 // item's id), the focus flag and the editor operations that are the same for every kind. The editor ends an
-// edit when the focus moves to another window of the tree; focus leaving the tree leaves the edit open.
+// edit when the focus leaves it, for another window of the tree or one outside it.
 
 #include <QPointer>
 #include <QWidget>
@@ -38,6 +38,7 @@ class OptionWindowItem : public OptionItem {
   class FocusHooks;
   friend class FocusHooks;
   void OnFocusIn();
-  void OnFocusOut();
+  void OnFocusOut(Qt::FocusReason reason);
   QPointer<QWidget> editor_;
+  QPointer<FocusHooks> hooks_;
 };

@@ -109,7 +109,9 @@ TEST(OptionEditItem, EnterCommitsHidesTheEditorAndTheRowShowsTheNewText) {
   f.Screenshot("OptionTree-edit-committed");
 }
 
-TEST(OptionEditItem, FocusLeavingTheTreeKeepsTheEditOpen) {
+// Focus that leaves the tree for another control of the window (the page's OK button, say) ends the edit:
+// what was typed is committed and reported.
+TEST(OptionEditItem, FocusLeavingTheTreeCommitsTheEdit) {
   TreeFixture f;
   auto* outside = new QLineEdit(&f.Host());
   outside->setGeometry(0, 0, 5, 5);
@@ -117,10 +119,15 @@ TEST(OptionEditItem, FocusLeavingTheTreeKeepsTheEditOpen) {
   OptionItem* g = f.AddCategory("G");
   OptionEditItem* edit = f.AddEdit(g, "Value");
   f.Click(f.ValuePoint(edit));
+  ASSERT_EQ(edit->hasFocus, 1);
+  edit->SetText("0x7");
+  f.Recorder().received.clear();
   outside->setFocus();
-  EXPECT_EQ(edit->hasFocus, 1);
-  EXPECT_EQ(edit->isEditing, 1);
-  EXPECT_TRUE(edit->Editor()->isVisible());
+  EXPECT_EQ(edit->hasFocus, 0);
+  EXPECT_EQ(edit->isEditing, 0);
+  EXPECT_FALSE(edit->Editor()->isVisible());
+  EXPECT_EQ(f.Recorder().Count(OTN_ITEMCHANGED), 1);
+  EXPECT_EQ(edit->DisplayText(), "0x7");
 }
 
 TEST(OptionCheckItem, TheStateTextTogglesOnlyWhenShown) {
