@@ -46,10 +46,19 @@ std::u16string BoardSettingsPageBase::GetTitle() {
 
 INT_PTR BoardSettingsPageBase::OnReceiveMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   ModuleStateScope module(strings_);
+  // A commit that leaves every value as it was (a bare click commits the check boxes) changes nothing.
   if (activated != 0 && message == WM_NOTIFY &&
-      static_cast<int>(reinterpret_cast<const NMHDR*>(lParam)->code) == OTN_ITEMCHANGED)
-    SetDirty();
+      static_cast<int>(reinterpret_cast<const NMHDR*>(lParam)->code) == OTN_ITEMCHANGED) {
+    BoardSettingsTree* tree = PageTree();
+    if (tree != nullptr && tree->HoldsChanges()) SetDirty();
+  }
   return CQtPropertyPage::OnReceiveMessage(window, message, wParam, lParam);
+}
+
+HRESULT BoardSettingsPageBase::Apply() {
+  ModuleStateScope module(strings_);
+  if (BoardSettingsTree* tree = PageTree()) tree->CommitEdits();
+  return CQtPropertyPage::Apply();
 }
 
 HRESULT BoardSettingsPageBase::OnDeactivate() {

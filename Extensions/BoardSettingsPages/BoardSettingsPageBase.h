@@ -1,13 +1,15 @@
 #pragma once
 // What the three board settings pages share: the page's dialog (a hidden frame, control 206, that marks
 // where the tree goes), the title from the extension's strings, the error messages, and the dirty state that
-// a committed edit of the tree sets. Every entry point runs in the extension's module state.
+// a committed edit of the tree sets when it changed a value. Every entry point runs in the extension's module
+// state.
 
 #include <QFrame>
 #include <QPointer>
 #include <new>
 
 #include "Extensions/BoardSettingsPages/BoardControlInterfaces.h"
+#include "Extensions/BoardSettingsPages/BoardSettingsTree.h"
 #include "Extensions/BoardSettingsPages/BoardStrings.h"
 #include "Extensions/BoardSettingsPages/PageRegisters.h"
 #include "Extensions/OptionTree/OptionTree.h"
@@ -23,6 +25,8 @@ class BoardSettingsPageBase : public CQtPropertyPage {
   static constexpr QRect kTreeFrame{10, 11, 429, 474};  // (7, 7), 286 x 292 dialog units
 
   BOOL IsActivated() const { return activated; }
+  // Commits an edit still open in the tree first: what the tree shows is what Apply writes.
+  HRESULT Apply() override;
 
  protected:
   BoardSettingsPageBase(LPCSTR objectName, LPUNKNOWN outer, int dialogId, const StringTable& strings,
@@ -41,6 +45,8 @@ class BoardSettingsPageBase : public CQtPropertyPage {
   // Clears the dirty flag and tells the page site.
   void MarkClean();
   const StringTable& Strings() const { return strings_; }
+  // The page's tree, null while there is none.
+  virtual BoardSettingsTree* PageTree() const = 0;
 
   BOOL activated = 0;
 
@@ -89,6 +95,8 @@ class ConnectedBoardSettingsPage : public BoardSettingsPageBase {
     settings = nullptr;
     return S_OK;
   }
+
+  BoardSettingsTree* PageTree() const override { return tree.data(); }
 
   Settings* settings = nullptr;
   tChipRegisterBlock registers;

@@ -35,15 +35,18 @@ HRESULT BoardSettingsPage::OnApplyChanges() {
   ModuleStateScope module(Strings());
   if (settings == nullptr || tree.isNull()) return E_UNEXPECTED;
   tree->ReadBack(parms, registers, connector);
-  const HRESULT hr = settings->SetDecoderParams(&parms);
-  if (FAILED(hr)) ShowWriteFailure(hr);
-  MarkClean();
+  const HRESULT parmsResult = settings->SetDecoderParams(&parms);
+  if (FAILED(parmsResult))
+    ShowWriteFailure(parmsResult);
+  else
+    MarkClean();
   settings->SetChipRegisters(&registers);
   settings->GetChipRegisters(&registers);
   settings->SetVideoOutMode(&connector);
   settings->GetVideoOutMode(&connector);
   tree->Build(parms, registers, connector);
-  return S_OK;
+  // A refused decoder record keeps the page dirty, so that Apply stays offered.
+  return parmsResult;
 }
 
 }  // namespace pellor

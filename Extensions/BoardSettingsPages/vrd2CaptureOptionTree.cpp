@@ -63,6 +63,7 @@ void vrd2CaptureOptionTree::Build(const tCaptureBoardParms& capture, const tChip
     BuildChipPllGroup(*this, registers.chip[1], kChipOffset, IDS_SOC_LUMA);
   }
   ExpandGroups(*this);
+  MarkBuilt();
 }
 
 void vrd2CaptureOptionTree::ReadBack(tCaptureBoardParms& out, tChipRegisterBlock& block, DWORD& input) {
@@ -89,4 +90,8 @@ void vrd2CaptureOptionTree::ReadBack(tCaptureBoardParms& out, tChipRegisterBlock
 
 void vrd2CaptureOptionTree::OnItemChanged(OptionItem* item) {
   RefreshMemoryWindow(*this, registers, item);
+}
+
+std::vector<BYTE> vrd2CaptureOptionTree::ReadBackBytes() {
+  return ReadBackBytesOf(*this, parms, registers, connector);
 }

@@ -23,6 +23,7 @@ void vrd2CodecOptionTree::Build(const tCodecBoardParms& codec, const tChipRegist
   BuildEncoderGroup(*this, parms.encoder, 0, IDS_ENCODER_PARAMETERS);
   BuildChipRegisterGroup(*this, registers.chip[0], 0, IDS_SOC_EXPLORER);
   ExpandGroups(*this);
+  MarkBuilt();
 }
 
 void vrd2CodecOptionTree::ReadBack(tCodecBoardParms& out, tChipRegisterBlock& block) {
@@ -40,4 +41,8 @@ void vrd2CodecOptionTree::ReadBack(tCodecBoardParms& out, tChipRegisterBlock& bl
 
 void vrd2CodecOptionTree::OnItemChanged(OptionItem* item) {
   RefreshMemoryWindow(*this, registers, item);
+}
+
+std::vector<BYTE> vrd2CodecOptionTree::ReadBackBytes() {
+  return ReadBackBytesOf(*this, parms, registers);
 }

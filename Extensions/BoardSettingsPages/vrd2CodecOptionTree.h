@@ -1,10 +1,10 @@
 #pragma once
 // The codec page's tree: the stream format, one encoder parameter group and chip 0's registers.
 
-#include "Extensions/OptionTree/OptionTree.h"
+#include "Extensions/BoardSettingsPages/BoardSettingsTree.h"
 #include "Include/BoardRecords.h"
 
-class vrd2CodecOptionTree : public OptionTree {
+class vrd2CodecOptionTree : public BoardSettingsTree {
  public:
   void Build(const tCodecBoardParms& parms, const tChipRegisterBlock& registers);
   void ReadBack(tCodecBoardParms& parms, tChipRegisterBlock& registers);
@@ -12,4 +12,7 @@ class vrd2CodecOptionTree : public OptionTree {
 
   tCodecBoardParms parms{};
   tChipRegisterBlock registers{};
+
+ protected:
+  std::vector<BYTE> ReadBackBytes() override;
 };

@@ -42,6 +42,7 @@ void vrd2RenderOptionTree::Build(const tRenderBoardParms& render, const tChipReg
     BuildChipRegisterGroup(*this, registers.chip[chip], chip * kChipOffset, IDS_SOC_EXPLORER);
   }
   ExpandGroups(*this);
+  MarkBuilt();
 }
 
 void vrd2RenderOptionTree::ReadBack(tRenderBoardParms& out, tChipRegisterBlock& block, DWORD& output) {
@@ -64,4 +65,8 @@ void vrd2RenderOptionTree::ReadBack(tRenderBoardParms& out, tChipRegisterBlock& 
 
 void vrd2RenderOptionTree::OnItemChanged(OptionItem* item) {
   RefreshMemoryWindow(*this, registers, item);
+}
+
+std::vector<BYTE> vrd2RenderOptionTree::ReadBackBytes() {
+  return ReadBackBytesOf(*this, parms, registers, connector);
 }

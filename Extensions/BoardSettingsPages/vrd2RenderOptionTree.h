@@ -1,10 +1,10 @@
 #pragma once
 // The render page's tree: the stream format with the output connector and the registers of the active chips.
 
-#include "Extensions/OptionTree/OptionTree.h"
+#include "Extensions/BoardSettingsPages/BoardSettingsTree.h"
 #include "Include/BoardRecords.h"
 
-class vrd2RenderOptionTree : public OptionTree {
+class vrd2RenderOptionTree : public BoardSettingsTree {
  public:
   void Build(const tRenderBoardParms& parms, const tChipRegisterBlock& registers, DWORD connector);
   void ReadBack(tRenderBoardParms& parms, tChipRegisterBlock& registers, DWORD& connector);
@@ -13,4 +13,7 @@ class vrd2RenderOptionTree : public OptionTree {
   tRenderBoardParms parms{};
   tChipRegisterBlock registers{};
   DWORD connector = 0;
+
+ protected:
+  std::vector<BYTE> ReadBackBytes() override;
 };

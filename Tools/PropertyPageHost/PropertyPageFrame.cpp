@@ -60,6 +60,7 @@ PropertyPageFrame::PropertyPageFrame(QWidget* parent) : QDialog(parent) {
       new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this);
   layout->addWidget(buttons);
   m_apply = buttons->button(QDialogButtonBox::Apply);
+  m_ok = buttons->button(QDialogButtonBox::Ok);
   m_apply->setEnabled(false);
   connect(buttons, &QDialogButtonBox::accepted, this, [this] {
     if (SUCCEEDED(ApplyAll())) accept();

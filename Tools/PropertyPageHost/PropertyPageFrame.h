@@ -21,6 +21,7 @@ class PropertyPageFrame : public QDialog {
   int PageCount() const { return static_cast<int>(m_pages.size()); }
   QTabWidget* Tabs() const { return m_tabs; }
   QPushButton* ApplyButton() const { return m_apply; }
+  QPushButton* OkButton() const { return m_ok; }
 
   // Applies every page; the first failure is returned (and shown nowhere: the pages report their own).
   HRESULT ApplyAll();
@@ -39,6 +40,7 @@ class PropertyPageFrame : public QDialog {
   };
   QTabWidget* m_tabs;
   QPushButton* m_apply;
+  QPushButton* m_ok;
   std::vector<Page> m_pages;
   IUnknown* m_object = nullptr;
 };

@@ -6,6 +6,8 @@
 #include "Extensions/BoardSettingsPages/tests/PageFixture.h"
 #include "Platform/DirectShow/BuiltInClasses.h"
 
+#include <cstring>
+
 namespace {
 
 using namespace board_pages;
@@ -126,6 +128,58 @@ TEST_F(CapturePage, AReadFailureAfterTheWriteLeavesTheTree) {
   EXPECT_EQ(f.boxes.Calls()[0].text, "Failed to get encoder parameters. Error 0x80004005.");
   EXPECT_EQ(f.board.Count("SetVideoInMode"), 0);
   EXPECT_EQ(f.Edit(kQuantization)->Text(), "12");
+}
+
+// The page stays up with an empty tree, so the frame keeps its tab.
+TEST_F(CapturePage, AReadFailureAtActivationShowsAnEmptyTree) {
+  f.board.getParamsResult = E_FAIL;
+  f.Open();
+  ASSERT_EQ(f.boxes.Calls().size(), 1u);
+  EXPECT_EQ(f.boxes.Calls()[0].text, "Failed to get encoder parameters. Error 0x80004005.");
+  ASSERT_NE(f.Tree(), nullptr);
+  EXPECT_TRUE(f.Tree()->isVisible());
+  EXPECT_TRUE(f.Groups().empty());
+}
+
+// On an idle filter a write would reprogram the PLLs and the registry: a bare click in the fresh tree, which
+// commits the marker check boxes unchanged, leaves the page clean and OK writes nothing.
+TEST_F(CapturePage, ABareClickAndOkWriteNothing) {
+  f.Open();
+  f.ClickLabel(kQuantization);
+  EXPECT_EQ(f.Check(23)->committed, 1);
+  EXPECT_FALSE(f.ApplyEnabled());
+  f.PressOk();
+  for (const std::string& call : f.board.calls) EXPECT_NE(call.rfind("Set", 0), 0u) << call;
+}
+
+TEST_F(CapturePage, AConnectorOutsideTheListIsWrittenBackAsReported) {
+  f.board.connectorIn = 15;
+  f.Open();
+  ASSERT_NE(f.List(kCaptureConnectorList), nullptr);
+  EXPECT_EQ(f.List(kCaptureConnectorList)->SelectedValue(), -1);
+  f.Type(kQuantization, "9");
+  EXPECT_EQ(f.Apply(), S_OK);
+  EXPECT_EQ(f.board.connectorIn, 15u);
+  EXPECT_EQ(+f.board.capture.encoder[0].quantization, 9);
+}
+
+TEST_F(CapturePage, ABuiltTreeReadsBackTheRecordsItWasBuiltFrom) {
+  SetActive(true, true);
+  f.board.capture.keepHeader = 0x5C;
+  f.board.capture.encoder[0] = PatternedEncoderRecord(0x11, 3);
+  f.board.capture.encoder[1] = PatternedEncoderRecord(0x65, 2);
+  f.board.connectorIn = 2;
+  ASSERT_EQ(f.Open(), S_OK);
+  auto* tree = dynamic_cast<vrd2CaptureOptionTree*>(f.Tree());
+  ASSERT_NE(tree, nullptr);
+  const tChipRegisterBlock read = tree->registers;
+  tCaptureBoardParms parms{};
+  tChipRegisterBlock registers{};
+  DWORD connector = 0;
+  tree->ReadBack(parms, registers, connector);
+  EXPECT_EQ(std::memcmp(&parms, &f.board.capture, sizeof parms), 0);
+  EXPECT_EQ(std::memcmp(&registers, &read, sizeof registers), 0);
+  EXPECT_EQ(connector, 2u);
 }
 
 TEST_F(CapturePage, TheCaptureKernelTexts) {

@@ -7,6 +7,9 @@
 #include "Extensions/OptionTree/OptionInfoPane.h"
 #include "Platform/DirectShow/BuiltInClasses.h"
 
+#include <QTest>
+#include <cstring>
+
 namespace {
 
 using namespace board_pages;
@@ -133,6 +136,52 @@ TEST_F(CodecPage, AnEditedMemoryWordWritesTheWholeWindow) {
   // The PLL registers go back; the other registers as they were read.
   EXPECT_EQ(+f.board.lastRegisterWrite.chip[0].pllHigh, 0x1234);
   EXPECT_EQ(+f.board.lastRegisterWrite.chip[0].gpio, 0x0007);
+}
+
+// Every byte of both records comes back from a tree that was only built: the fields without an item as they
+// were read, the others through their items.
+TEST_F(CodecPage, ABuiltTreeReadsBackTheRecordsItWasBuiltFrom) {
+  f.board.codec.keepHeader = 0x5C;
+  f.board.codec.encoder = PatternedEncoderRecord(0x11, VIDEOMODE_CUSTOM);
+  auto* decoder = reinterpret_cast<BYTE*>(&f.board.codec.decoder);
+  for (size_t i = 0; i < sizeof(tDecoderParms); ++i) decoder[i] = static_cast<BYTE>(0xC0 + i);
+  f.board.chips[0].chipActive = 1;
+  ASSERT_EQ(f.Open(), S_OK);
+  auto* tree = dynamic_cast<vrd2CodecOptionTree*>(f.Tree());
+  ASSERT_NE(tree, nullptr);
+  const tChipRegisterBlock read = tree->registers;
+  tCodecBoardParms parms{};
+  tChipRegisterBlock registers{};
+  tree->ReadBack(parms, registers);
+  EXPECT_EQ(std::memcmp(&parms, &f.board.codec, sizeof parms), 0);
+  EXPECT_EQ(std::memcmp(&registers, &read, sizeof registers), 0);
+}
+
+// The first click in the fresh tree commits the four marker check boxes without changing them: the page
+// stays clean, and OK writes nothing.
+TEST_F(CodecPage, ABareClickAndOkWriteNothing) {
+  f.Open();
+  f.ClickLabel(kPrecisionList);
+  EXPECT_EQ(f.Tree()->GetSelected(), f.Item(kPrecisionList));
+  EXPECT_EQ(f.Check(23)->committed, 1);
+  EXPECT_FALSE(f.ApplyEnabled());
+  f.PressOk();
+  for (const std::string& call : f.board.calls) EXPECT_NE(call.rfind("Set", 0), 0u) << call;
+}
+
+TEST_F(CodecPage, ACheckBoxToggledThroughTheViewIsWritten) {
+  f.board.codec.encoder.codeStreamFormat = 0x01;
+  f.Open();
+  OptionCheckItem* eph = f.Check(23);
+  f.ClickValue(23);
+  ASSERT_TRUE(eph->Window()->isVisible());
+  QTest::mouseClick(eph->Window(), Qt::LeftButton, Qt::NoModifier, QPoint(7, 10));  // on the box
+  EXPECT_EQ(eph->IsChecked(), 1);
+  f.ClickLabel(kPrecisionList);  // leaving the row ends the edit
+  EXPECT_TRUE(f.ApplyEnabled());
+  EXPECT_EQ(f.Apply(), S_OK);
+  EXPECT_EQ(+f.board.codec.encoder.codeStreamFormat, 0x11);
+  EXPECT_EQ(f.Check(23)->IsChecked(), 1);
 }
 
 TEST_F(CodecPage, TheInfoPaneDescribesTheSelection) {

@@ -4,6 +4,20 @@
 
 #include "Platform/Com/ComApi.h"
 
+tZtcKelEncoderType2Parms PatternedEncoderRecord(BYTE seed, BYTE videoMode) {
+  tZtcKelEncoderType2Parms parms;
+  auto* bytes = reinterpret_cast<BYTE*>(&parms);
+  for (size_t i = 0; i < sizeof parms; ++i) bytes[i] = static_cast<BYTE>(seed + 7 * i);
+  parms.videoMode = videoMode;
+  parms.precision = 1;
+  parms.transformLevels = 3;
+  parms.codeBlockSize = 2;
+  parms.waveletKernel = 1;
+  parms.rateWord = MakeRateWord(RATEMODE_TARGET_SIZE, 0x12345);
+  parms.progressionOrder = 4;
+  return parms;
+}
+
 FakeBoardSettings::FakeBoardSettings(const CLSID& page)
     : codec(DefaultCodecBoardParms()),
       render(DefaultRenderBoardParms()),

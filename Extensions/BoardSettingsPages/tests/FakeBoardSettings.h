@@ -10,6 +10,10 @@
 #include "Extensions/BoardSettingsPages/BoardControlInterfaces.h"
 #include "Platform/DirectShow/PropertyPageInterfaces.h"
 
+// An encoder record whose every byte differs from the defaults, each field a value the page's tree reads back
+// as it is (rate mode 1 with a target in range), for round trips through a tree.
+tZtcKelEncoderType2Parms PatternedEncoderRecord(BYTE seed, BYTE videoMode);
+
 class FakeBoardSettings : public ICodecBoardSettings,
                           public IRenderBoardSettings,
                           public ICaptureBoardSettings,

@@ -1,8 +1,11 @@
 #include "Extensions/BoardSettingsPages/tests/PageFixture.h"
 
+#include <QApplication>
 #include <QPushButton>
+#include <QTest>
 #include <filesystem>
 
+#include "Extensions/OptionTree/OptionTreeView.h"
 #include "Platform/Testing/TestEnvironment.h"
 #include "Platform/Ui/Testing/UiTestApplication.h"
 
@@ -19,7 +22,11 @@ PageFixture::~PageFixture() {
 
 HRESULT PageFixture::Open() {
   HRESULT hr = frame_->Open(board.Unknown());
+  // Shown and active, as a frame the user works in: the focus moves between its controls.
   frame_->show();
+  frame_->activateWindow();
+  QApplication::setActiveWindow(frame_.get());
+  (void)QTest::qWaitForWindowActive(frame_.get());
   return hr;
 }
 
@@ -62,6 +69,37 @@ void PageFixture::Choose(int id, int value) {
   list->BeginEdit();
   list->SelectValue(value);
   list->Commit();
+}
+
+namespace {
+
+// A point in the row of the item, in the view's coordinates; the row is scrolled into view first.
+QPoint RowPoint(OptionTree& tree, OptionItem* item, bool value) {
+  tree.EnsureVisible(item);
+  tree.Repaint();
+  const QRect& row = item->valueRect;
+  return value ? QPoint(row.left() + 8, row.center().y())
+               : QPoint(OptionTreeView::kColumnWidth + 8, row.center().y());
+}
+
+}  // namespace
+
+void PageFixture::ClickLabel(int id) {
+  OptionTree* tree = Tree();
+  OptionItem* item = Item(id);
+  if (tree == nullptr || item == nullptr) return;
+  QTest::mouseClick(tree->view, Qt::LeftButton, Qt::NoModifier, RowPoint(*tree, item, false));
+}
+
+void PageFixture::ClickValue(int id) {
+  OptionTree* tree = Tree();
+  OptionItem* item = Item(id);
+  if (tree == nullptr || item == nullptr) return;
+  QTest::mouseClick(tree->view, Qt::LeftButton, Qt::NoModifier, RowPoint(*tree, item, true));
+}
+
+void PageFixture::PressOk() {
+  QTest::mouseClick(frame_->OkButton(), Qt::LeftButton);
 }
 
 bool PageFixture::ApplyEnabled() {

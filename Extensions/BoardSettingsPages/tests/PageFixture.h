@@ -37,6 +37,11 @@ class PageFixture {
   // Makes the item's value the given one as a user's edit would and commits it.
   void Type(int id, const QString& text);
   void Choose(int id, int value);
+  // Clicks the row's label or its value column in the tree's view, as the user does.
+  void ClickLabel(int id);
+  void ClickValue(int id);
+  // Clicks the frame's OK button.
+  void PressOk();
   bool ApplyEnabled();
   HRESULT Apply();
   void Screenshot(const std::string& name);

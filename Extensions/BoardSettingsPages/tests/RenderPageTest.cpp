@@ -6,6 +6,8 @@
 #include "Extensions/BoardSettingsPages/tests/PageFixture.h"
 #include "Platform/DirectShow/BuiltInClasses.h"
 
+#include <cstring>
+
 namespace {
 
 using namespace board_pages;
@@ -95,24 +97,72 @@ TEST_F(RenderPage, AConnectorOutsideTheListIsWrittenBackAsReported) {
   EXPECT_EQ(f.board.connectorOut, VIDEOCONNECTOR_HD_DIAGNOSTIC);
 }
 
-TEST_F(RenderPage, ARefusedRecordShowsTheErrorAndTheRestIsWritten) {
+TEST_F(RenderPage, ARefusedRecordShowsTheErrorWritesTheRestAndKeepsThePageDirty) {
   f.Open();
   f.board.setParamsResult = E_FAIL;
   f.Choose(kRenderConnectorList, 75);
-  EXPECT_EQ(f.Apply(), S_OK);
+  EXPECT_EQ(f.Apply(), E_FAIL);
   ASSERT_EQ(f.boxes.Calls().size(), 1u);
   EXPECT_EQ(f.boxes.Calls()[0].text, "Failed to set decoder parameters. Error 0x80004005.");
   EXPECT_EQ(f.board.connectorOut, 1u);
   EXPECT_EQ(f.board.Count("SetChipRegisters"), 1);
+  EXPECT_TRUE(f.ApplyEnabled());
+  // Taken the next time, the page is clean.
+  f.board.setParamsResult = S_OK;
+  EXPECT_EQ(f.Apply(), S_OK);
   EXPECT_FALSE(f.ApplyEnabled());
 }
 
-TEST_F(RenderPage, AReadFailureShowsTheError) {
+// The page stays up with an empty tree, so the frame keeps its tab; nothing can make it dirty.
+TEST_F(RenderPage, AReadFailureShowsTheErrorAndAnEmptyTree) {
   f.board.getParamsResult = static_cast<HRESULT>(0x80070015);
   f.Open();
   ASSERT_EQ(f.boxes.Calls().size(), 1u);
   EXPECT_EQ(f.boxes.Calls()[0].text, "Failed to get decoder parameters. Error 0x80070015.");
   EXPECT_EQ(f.board.Count("GetVideoOutMode"), 0);
+  ASSERT_NE(f.Tree(), nullptr);
+  EXPECT_TRUE(f.Tree()->isVisible());
+  EXPECT_TRUE(f.Groups().empty());
+  EXPECT_EQ(f.Apply(), S_OK);
+  EXPECT_EQ(f.board.Count("SetDecoderParams"), 0);
+}
+
+// The render tree has no check boxes to make the page dirty by accident: an edit still open when the user
+// presses Apply or OK is committed and written.
+TEST_F(RenderPage, AnEditStillOpenIsWrittenByApplyAndByOk) {
+  SetActive(true, false);
+  f.Open();
+  f.ClickValue(4001);
+  ASSERT_EQ(f.Edit(4001)->hasFocus, 1);
+  f.Edit(4001)->SetText("0x00000042");  // typed, the editor still open
+  EXPECT_EQ(f.Apply(), S_OK);
+  EXPECT_EQ(f.board.MemoryWord(0xFFFF0404), 0x42u);
+
+  f.ClickValue(kRenderConnectorList);
+  ASSERT_EQ(f.List(kRenderConnectorList)->hasFocus, 1);
+  f.List(kRenderConnectorList)->List()->setCurrentIndex(2);  // chosen, the list still open
+  f.PressOk();
+  EXPECT_EQ(f.board.connectorOut, 2u);
+  EXPECT_EQ(f.board.Count("SetDecoderParams"), 2);
+}
+
+TEST_F(RenderPage, ABuiltTreeReadsBackTheRecordsItWasBuiltFrom) {
+  SetActive(true, true);
+  auto* bytes = reinterpret_cast<BYTE*>(&f.board.render);
+  for (size_t i = 0; i < sizeof(tRenderBoardParms); ++i) bytes[i] = static_cast<BYTE>(0x30 + 5 * i);
+  SetModes(3, 2);
+  f.board.connectorOut = 2;
+  ASSERT_EQ(f.Open(), S_OK);
+  auto* tree = dynamic_cast<vrd2RenderOptionTree*>(f.Tree());
+  ASSERT_NE(tree, nullptr);
+  const tChipRegisterBlock read = tree->registers;
+  tRenderBoardParms parms{};
+  tChipRegisterBlock registers{};
+  DWORD connector = 0;
+  tree->ReadBack(parms, registers, connector);
+  EXPECT_EQ(std::memcmp(&parms, &f.board.render, sizeof parms), 0);
+  EXPECT_EQ(std::memcmp(&registers, &read, sizeof registers), 0);
+  EXPECT_EQ(connector, 2u);
 }
 
 TEST_F(RenderPage, ThePllRegistersAreNotReadBack) {
