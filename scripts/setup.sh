@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, configures and builds one configuration.
 #   scripts/setup.sh [plain|asan|tsan|fuzz]
-# The build folder is build/ (plain) or build-<config>/.
+# The build folder is build/ (plain) or build-<config>/. The plain build registers its plug-ins and installs the
+# firmware images in the user's system root (ZTC_SYSTEM_ROOT, else ~/.local/share/ztc740); asan and tsan in
+# build-<config>/system-root (run their programs with ZTC_SYSTEM_ROOT set to it); fuzz installs nothing.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 top="$(dirname "$here")"
@@ -50,12 +52,24 @@ configure_and_build() {
     cmake --build "$dir" ${ZTC_BUILD_JOBS:+--parallel "$ZTC_BUILD_JOBS"}
   fi
   # Post-build install steps that components add (plug-in registration, firmware images) live in
-  # scripts/post-build.d/*.sh and get the build folder as their argument.
+  # scripts/post-build.d/*.sh and get the build folder as their argument. Only the plain build installs into
+  # the user's system root; a sanitizer build installs into a root of its own inside its build folder, since
+  # its plug-ins load only into processes of the same sanitizer.
   if [ "$config" != fuzz ] && [ -d "$here/post-build.d" ]; then
+    local root
+    root="$(system_root "$dir")"
     for step in "$here"/post-build.d/*.sh; do
       [ -e "$step" ] || continue
-      bash "$step" "$dir"
+      ZTC_SYSTEM_ROOT="$root" bash "$step" "$dir"
     done
+  fi
+}
+
+system_root() {
+  if [ "$config" = plain ]; then
+    echo "${ZTC_SYSTEM_ROOT:-$HOME/.local/share/ztc740}"
+  else
+    echo "$1/system-root"
   fi
 }
 

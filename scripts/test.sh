@@ -2,9 +2,15 @@
 # Sets up and runs the tests of one or more configurations (default: plain).
 #   scripts/test.sh [plain] [asan] [tsan] [fuzz]
 # plain, asan and tsan run the whole CTest suite; fuzz runs every fuzz target for ZTC_FUZZ_SECONDS (20) each.
+# The run leaves the user's system root (ZTC_SYSTEM_ROOT, else ~/.local/share/ztc740) as it found it: the
+# set-ups install into a root of the run's own, every test case makes its own, and a check at the end fails
+# the run when the user's root changed all the same.
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 top="$(dirname "$here")"
+user_root="${ZTC_SYSTEM_ROOT:-$HOME/.local/share/ztc740}"
+run_root="$(mktemp -d "${TMPDIR:-/tmp}/ztc-test-run-XXXXXX")"
+export ZTC_SYSTEM_ROOT="$run_root"
 configs=("$@")
 ((${#configs[@]})) || configs=(plain)
 jobs="${ZTC_TEST_JOBS:-$(nproc)}"
@@ -32,6 +38,7 @@ run_ctest() {
     # shellcheck disable=SC2086
     env "${env[@]}" ctest --test-dir "$dir" --output-on-failure $part 2>&1 | tee "$log"
     [ "${PIPESTATUS[0]}" = 0 ] || rc=1
+    report_retried "$log"
     local line
     line="$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)"
     if [ -n "$line" ]; then
@@ -44,6 +51,27 @@ run_ctest() {
   done
   rm -f "$log"
   return "$rc"
+}
+
+# Names the tests of a CTest log that failed and then passed on their retry, so a flaky test is seen.
+report_retried() {
+  local retried
+  retried="$(awk '/Test +#[0-9]+: / {
+      name = $0; sub(/.*Test +#[0-9]+: /, "", name); sub(/ .*/, "", name)
+      if ($0 ~ / Passed +[0-9.]+ sec/) passed[name] = 1; else failed[name] = 1
+    }
+    END { for (name in failed) if (name in passed) print name }' "$1" | sort)"
+  [ -n "$retried" ] || return 0
+  echo "== passed only on their retry (flaky):"
+  sed 's/^/   /' <<<"$retried"
+}
+
+# Every entry under a folder with its type, mode, link target and content digest; "absent" without the folder.
+snapshot() {
+  local root="$1"
+  [ -e "$root" ] || [ -L "$root" ] || { echo absent; return; }
+  (cd "$root" && find . -printf '%y %m %p -> %l\n' | LC_ALL=C sort &&
+    find . -type f -print0 | LC_ALL=C sort -z | xargs -0 -r sha256sum)
 }
 
 run_fuzzers() {
@@ -79,6 +107,7 @@ run_fuzzers() {
   rm -rf "$work"
 }
 
+user_root_before="$(snapshot "$user_root")"
 for config in "${configs[@]}"; do
   if ! bash "$here/setup.sh" "$config"; then
     echo "setup of $config failed"
@@ -92,6 +121,16 @@ for config in "${configs[@]}"; do
     fuzz) run_fuzzers "$top/build-fuzz" ;;
   esac
 done
+
+if [ "$(snapshot "$user_root")" != "$user_root_before" ]; then
+  echo "== the user's system root $user_root changed during the run:"
+  diff <(echo "$user_root_before") <(snapshot "$user_root") | head -n 40
+  failed=$((failed + 1))
+  status=1
+else
+  echo "== the user's system root $user_root is as it was before the run"
+fi
+rm -rf "$run_root"
 
 echo "$passed passed, $failed failed"
 exit "$status"

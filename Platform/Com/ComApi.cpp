@@ -6,11 +6,13 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Platform/Com/OleString.h"
 #include "Platform/Files/Paths.h"
+#include "Platform/Files/SystemLog.h"
 #include "Platform/Registry/Registry.h"
 
 namespace {
@@ -73,15 +75,22 @@ ClassObjectTable& ClassObjects() {
 using GetClassObjectFunction = HRESULT (*)(REFCLSID, REFIID, void**);
 
 // Loaded plug-ins by path. They stay loaded: objects and class factories of a plug-in may be held anywhere.
+// A registered plug-in that does not load is named in the system log, once per file and process; without
+// that a caller sees only a missing class (a board without its control interface looks like no board).
 class PluginCache {
  public:
-  HRESULT EntryPoint(const std::string& path, GetClassObjectFunction& entry) {
+  HRESULT EntryPoint(REFCLSID clsid, const std::string& path, GetClassObjectFunction& entry) {
     std::lock_guard lock(mutex_);
     auto found = entries_.find(path);
     if (found == entries_.end()) {
       void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-      if (!handle) return HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
+      if (!handle) {
+        const char* why = dlerror();
+        ReportOnce(clsid, path, why ? why : "it does not load");
+        return HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
+      }
       auto function = reinterpret_cast<GetClassObjectFunction>(dlsym(handle, "DllGetClassObject"));
+      if (!function) ReportOnce(clsid, path, "it has no DllGetClassObject");
       found = entries_.emplace(path, function).first;
     }
     entry = found->second;
@@ -89,8 +98,15 @@ class PluginCache {
   }
 
  private:
-  std::mutex mutex_;
+  void ReportOnce(REFCLSID clsid, const std::string& path, const std::string& why) {
+    if (!reported_.insert(path).second) return;
+    ztc::LogSystemEvent("com", "the plug-in \"" + path + "\" registered for class " +
+                                   com::GuidToString(clsid) + " cannot be loaded: " + why);
+  }
+
+  std::mutex mutex_;  // guards entries_ and reported_
   std::map<std::string, GetClassObjectFunction> entries_;
+  std::set<std::string> reported_;
 };
 
 PluginCache& Plugins() {
@@ -144,7 +160,7 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD clsContext, LPVOID, REFIID riid, 
   std::string path;
   if (HRESULT hr = ServerPath(clsid, path); FAILED(hr)) return hr;
   GetClassObjectFunction entry = nullptr;
-  if (HRESULT hr = Plugins().EntryPoint(path, entry); FAILED(hr)) return hr;
+  if (HRESULT hr = Plugins().EntryPoint(clsid, path, entry); FAILED(hr)) return hr;
   return entry(clsid, riid, ppv);
 }
 

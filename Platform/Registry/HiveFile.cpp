@@ -9,11 +9,14 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Platform/Com/WinError.h"
+#include "Platform/Files/SystemLog.h"
 #include "Platform/Files/SystemRoot.h"
 
 namespace ztc::registry {
@@ -65,6 +68,39 @@ void SyncFolder(const std::filesystem::path& folder) {
   ::close(fd);
 }
 
+std::filesystem::path LockPath(const std::filesystem::path& hive) {
+  return hive.string() + ".lock";
+}
+
+// "<hive>.tmp.<pid>.<sequence>": a name that no other writer uses at the same time.
+std::filesystem::path TemporaryPath(const std::filesystem::path& hive) {
+  static std::atomic<unsigned> sequence{0};
+  return hive.string() + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(sequence++);
+}
+
+// Writes text to a new file at path and flushes it to the disk.
+bool WriteNewFile(const std::filesystem::path& path, const std::string& text) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
+  ::close(fd);
+  return written;
+}
+
+bool IsFile(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// 64-bit FNV-1a: names the damaged copy of one content the same in every process.
+std::string Digest(std::string_view text) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (unsigned char c : text) hash = (hash ^ c) * 0x100000001b3ull;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return hex;
+}
+
 }  // namespace
 
 // A stamp that no other write, in this process or another, produces.
@@ -88,7 +124,67 @@ std::filesystem::path HiveFile::Path() const {
   return ztc::SystemRoot() / "Registry" / (hiveName_ + ".reg");
 }
 
-LONG HiveFile::Refresh(const std::filesystem::path& path) {
+void HiveFile::RemoveStaleTemporaries(const std::filesystem::path& path, bool locked) {
+  if (cleaned_.count(path.string())) return;
+  const std::string prefix = path.filename().string() + ".tmp.";
+  auto stale = [&] {
+    std::vector<std::filesystem::path> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), error)) {
+      if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path());
+    }
+    return found;
+  };
+  // Writers keep their temporary file only while they hold the file lock: under it, any left is stale.
+  // Looked for first without the lock, so that a mere read of a clean hive creates no lock file.
+  if (!locked && stale().empty()) {
+    cleaned_.insert(path.string());
+    return;
+  }
+  std::optional<HiveLock> fileLock;
+  if (!locked) {
+    fileLock.emplace(LockPath(path));
+    if (!fileLock->Held()) return;
+  }
+  for (const auto& file : stale()) ::unlink(file.c_str());
+  cleaned_.insert(path.string());
+}
+
+std::filesystem::path HiveFile::DamagedCopyPath(const std::filesystem::path& hive, std::string_view text) {
+  return hive.string() + ".damaged-" + Digest(text);
+}
+
+bool HiveFile::KeepDamagedCopy(const std::filesystem::path& path, const std::string& text,
+                               std::size_t damagedLines, bool locked) {
+  const std::filesystem::path copy = DamagedCopyPath(path, text);
+  if (IsFile(copy)) return true;  // kept and reported already, here or by another process
+  std::optional<HiveLock> fileLock;
+  if (!locked) {
+    fileLock.emplace(LockPath(path));
+    if (!fileLock->Held()) return false;
+  }
+  const std::filesystem::path temporary = TemporaryPath(path);
+  // link, not rename: of processes making the same copy at once, one makes it and says so.
+  bool made = false, exists = false;
+  if (WriteNewFile(temporary, text)) {
+    made = ::link(temporary.c_str(), copy.c_str()) == 0;
+    exists = made || (errno == EEXIST && IsFile(copy));
+  }
+  ::unlink(temporary.c_str());
+  if (!exists) return false;
+  if (made) {
+    SyncFolder(path.parent_path());
+    ztc::LogSystemEvent("registry",
+                        path.string() + ": " + std::to_string(damagedLines) +
+                            " damaged line(s) could not be read and are left out from now on; the "
+                            "hive as it was is kept in " +
+                            copy.string());
+  }
+  return true;
+}
+
+LONG HiveFile::Refresh(const std::filesystem::path& path, bool locked) {
+  RemoveStaleTemporaries(path, locked);
   Identity now;
   now.path = path.string();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -124,21 +220,18 @@ LONG HiveFile::Refresh(const std::filesystem::path& path) {
   }
   ::close(fd);
   now.stamp = FirstLine(text);
-  cache_ = HiveTree::FromText(text);
+  std::size_t damagedLines = 0;
+  cache_ = HiveTree::FromText(text, &damagedLines);
+  unsafeToWrite_ = damagedLines > 0 && !KeepDamagedCopy(path, text, damagedLines, locked);
   identity_ = now;
   cached_ = true;
   return ERROR_SUCCESS;
 }
 
 LONG HiveFile::WriteBack(const std::filesystem::path& path) {
-  static std::atomic<unsigned> sequence{0};
-  const std::filesystem::path temporary =
-      path.string() + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(sequence++);
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return ERROR_CANTWRITE;
+  const std::filesystem::path temporary = TemporaryPath(path);
   const std::string stamp = NewStamp();
-  const bool written = WriteAll(fd, cache_.ToText(hiveName_, stamp)) && ::fsync(fd) == 0;
-  ::close(fd);
+  const bool written = WriteNewFile(temporary, cache_.ToText(hiveName_, stamp));
   if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
     ::unlink(temporary.c_str());
     cached_ = false;  // the cache holds a change that did not reach the disk
@@ -151,7 +244,7 @@ LONG HiveFile::WriteBack(const std::filesystem::path& path) {
 
 LONG HiveFile::Read(const std::function<LONG(const HiveTree&)>& reader) {
   std::lock_guard lock(mutex_);
-  if (LONG status = Refresh(Path()); status != ERROR_SUCCESS) return status;
+  if (LONG status = Refresh(Path(), false); status != ERROR_SUCCESS) return status;
   return reader(cache_);
 }
 
@@ -160,9 +253,10 @@ LONG HiveFile::Modify(const std::function<LONG(HiveTree&, bool& changed)>& chang
   const std::filesystem::path path = Path();
   std::error_code error;
   std::filesystem::create_directories(path.parent_path(), error);
-  HiveLock fileLock(path.string() + ".lock");
+  HiveLock fileLock(LockPath(path));
   if (!fileLock.Held()) return ERROR_CANTWRITE;
-  if (LONG status = Refresh(path); status != ERROR_SUCCESS) return status;
+  if (LONG status = Refresh(path, true); status != ERROR_SUCCESS) return status;
+  if (unsafeToWrite_) return ERROR_CANTWRITE;  // a write would drop the lines that could not be read
   bool changed = false;
   LONG status = change(cache_, changed);
   if (status != ERROR_SUCCESS || !changed) {

@@ -331,9 +331,10 @@ std::string HiveTree::ToText(std::string_view hiveName, std::string_view stamp) 
   return out;
 }
 
-HiveTree HiveTree::FromText(std::string_view text) {
+HiveTree HiveTree::FromText(std::string_view text, std::size_t* damagedLines) {
   HiveTree tree;
   HiveKey* current = nullptr;
+  std::size_t damaged = 0;
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
@@ -344,19 +345,25 @@ HiveTree HiveTree::FromText(std::string_view text) {
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
       current = nullptr;
-      if (line.size() < 2 || line.back() != ']') continue;
+      if (line.size() < 2 || line.back() != ']') {
+        ++damaged;
+        continue;
+      }
       HiveKey* key = &tree.root_;
       for (const auto& segment : SplitKeyPath(line.substr(1, line.size() - 2)))
         key = &key->AddSubkey(UnescapeSegment(segment));
       if (key != &tree.root_) current = key;
       continue;
     }
-    if (!current) continue;
-    if (auto value = ParseValueLine(line)) {
-      std::string folded = FoldName(value->name);
-      current->values[folded] = std::move(*value);
+    auto value = current ? ParseValueLine(line) : std::nullopt;
+    if (!value) {
+      ++damaged;
+      continue;
     }
+    std::string folded = FoldName(value->name);
+    current->values[folded] = std::move(*value);
   }
+  if (damagedLines) *damagedLines = damaged;
   return tree;
 }
 

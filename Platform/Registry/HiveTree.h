@@ -54,8 +54,9 @@ class HiveTree {
 
   // The first line names the hive and carries the stamp of this write.
   std::string ToText(std::string_view hiveName, std::string_view stamp) const;
-  // Tolerant: lines that do not parse are skipped, never a failure.
-  static HiveTree FromText(std::string_view text);
+  // Tolerant: lines that do not parse (and values under a key line that does not) are skipped, never a
+  // failure; damagedLines, when given, receives how many were.
+  static HiveTree FromText(std::string_view text, std::size_t* damagedLines = nullptr);
 
  private:
   HiveKey root_;

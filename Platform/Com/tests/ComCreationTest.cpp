@@ -77,16 +77,32 @@ TEST_F(ComCreation, BrokenRegistrationsFailCleanly) {
             ERROR_SUCCESS);
   CComPtr<ICounter> counter;
   EXPECT_EQ(counter.CoCreateInstance(CLSID_TestCounter), REGDB_E_CLASSNOTREG);  // no path
-  const char missing[] = "/nonexistent/libnothing.so";
-  ASSERT_EQ(RegSetValueEx(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(missing), sizeof missing),
-            ERROR_SUCCESS);
+  auto setPath = [&](const std::string& path) {
+    ASSERT_EQ(RegSetValueEx(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                            static_cast<DWORD>(path.size() + 1)),
+              ERROR_SUCCESS);
+  };
+  // Each plug-in that does not load is named in the system log with the reason, once however often it is
+  // asked for.
+  const std::string missing = (ztc::testing::SystemRoot() / "libnothing.so").string();
+  setPath(missing);
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(counter.CoCreateInstance(CLSID_TestCounter), HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND));
+  EXPECT_EQ(counter.CoCreateInstance(CLSID_TestCounter), HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND));
+  std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log, "com: the plug-in \"" + missing +
+                     "\" registered for class {0F4E9B27-81D3-4C55-A2E6-7B19C3D40E22} cannot be loaded: " +
+                     missing + ": cannot open shared object file: No such file or directory\n");
   // A shared object without DllGetClassObject.
   const std::string registry = std::filesystem::canonical(ztc::testing::BinaryDir() / "libztc_registry.so");
-  ASSERT_EQ(RegSetValueEx(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(registry.c_str()),
-                          static_cast<DWORD>(registry.size() + 1)),
-            ERROR_SUCCESS);
+  setPath(registry);
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(counter.CoCreateInstance(CLSID_TestCounter), CO_E_ERRORINDLL);
+  EXPECT_EQ(counter.CoCreateInstance(CLSID_TestCounter), CO_E_ERRORINDLL);
+  log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("\"" + registry + "\" registered"), std::string::npos) << log;
+  EXPECT_NE(log.find("cannot be loaded: it has no DllGetClassObject\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find('\n'), log.size() - 1) << log;
   RegCloseKey(key);
 }
 

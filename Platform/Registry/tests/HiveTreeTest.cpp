@@ -47,7 +47,8 @@ TEST(HiveTree, EscapedBackslashInAKeyNameStaysOneSegment) {
   EXPECT_EQ(HiveTree::FromText(text).ToText("HKEY_LOCAL_MACHINE", "stamp"), text);
 }
 
-TEST(HiveTree, DamagedLinesAreSkipped) {
+TEST(HiveTree, DamagedLinesAreSkippedAndCounted) {
+  std::size_t damaged = 0;
   const HiveTree tree = HiveTree::FromText(
       "; header\n"
       "\"Orphan\"=dword:00000001\n"
@@ -60,12 +61,19 @@ TEST(HiveTree, DamagedLinesAreSkipped) {
       "\"Bad5\"=nonsense\n"
       "garbage line\n"
       "[Unclosed\n"
-      "\"Bad6\"=dword:00000002\n");
+      "\"Bad6\"=dword:00000002\n"
+      "\x01\xfe\x7f binary\n",
+      &damaged);
   const HiveKey* key = tree.Find({"A", "B"});
   ASSERT_NE(key, nullptr);
   ASSERT_EQ(key->values.size(), 1u);
   EXPECT_EQ(key->FindValue("good")->data, (std::vector<BYTE>{10, 0, 0, 0}));
   EXPECT_EQ(tree.Root().values.size(), 0u);
+  EXPECT_EQ(damaged, 10u);  // every line but the header, the key and "Good"
+
+  // The text form of a tree reads back without a damaged line.
+  HiveTree::FromText(tree.ToText("HKEY_LOCAL_MACHINE", "stamp"), &damaged);
+  EXPECT_EQ(damaged, 0u);
 }
 
 }  // namespace

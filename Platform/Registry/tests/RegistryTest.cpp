@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "Platform/Registry/HiveFile.h"
 #include "Platform/Testing/TestEnvironment.h"
 
 extern char** environ;
@@ -316,6 +319,73 @@ TEST(Registry, HiveFileIsReadableTextAndACrashedWriteLeavesItIntact) {
   EXPECT_EQ(RegQueryValueEx(key, "KduPath", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
   EXPECT_EQ(size, 25u);
   RegCloseKey(key);
+}
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::filesystem::path WriteHive(const std::string& text) {
+  const auto hive = ztc::testing::SystemRoot() / "Registry" / "HKEY_CURRENT_USER.reg";
+  std::filesystem::create_directories(hive.parent_path());
+  std::ofstream(hive, std::ios::binary) << text;
+  return hive;
+}
+
+// Written by hand or damaged on disk: a key without its ']', a bad hex digit, binary garbage.
+const std::string kDamagedHive =
+    "; ztc740 registry hive HKEY_CURRENT_USER, write by hand\n"
+    "\n"
+    "[Software\\Damaged]\n"
+    "\"Good\"=dword:00000007\n"
+    "\"Broken\"=hex:0g\n"
+    "\x01\x02\xff\xfe\n"
+    "[Software\\Unclosed\n"
+    "\"Lost\"=dword:00000001\n";
+
+TEST(Registry, ADamagedHiveIsKeptAsideOnceBeforeItIsRewritten) {
+  const auto hive = WriteHive(kDamagedHive);
+  const std::filesystem::path stray = hive.string() + ".tmp.99999.0";  // of a writer killed mid-way
+  std::ofstream(stray) << "garbage";
+
+  ::testing::internal::CaptureStderr();
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Damaged", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  for (int read = 0; read < 2; ++read) {
+    DWORD value = 0, size = sizeof value;
+    EXPECT_EQ(RegQueryValueEx(key, "Good", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(value, 7u);
+  }
+  SetString(key, "After", "x");
+  RegCloseKey(key);
+  const std::string log = ::testing::internal::GetCapturedStderr();
+
+  const auto copy = ztc::registry::HiveFile::DamagedCopyPath(hive, kDamagedHive);
+  EXPECT_EQ(ReadAll(copy), kDamagedHive);
+  EXPECT_EQ(log,
+            "registry: " + hive.string() +
+                ": 4 damaged line(s) could not be read and are left out from now on; the hive as it was is "
+                "kept in " +
+                copy.string() + "\n");
+  EXPECT_FALSE(std::filesystem::exists(stray));
+  const std::string rewritten = ReadAll(hive);
+  EXPECT_NE(rewritten.find("\"After\"=sz:"), std::string::npos) << rewritten;
+  EXPECT_NE(rewritten.find("\"Good\"=dword:00000007"), std::string::npos) << rewritten;
+}
+
+TEST(Registry, ADamagedHiveThatCannotBeKeptAsideIsNotRewritten) {
+  const auto hive = WriteHive(kDamagedHive);
+  // Something that is not a file stands where the copy would go.
+  std::filesystem::create_directories(ztc::registry::HiveFile::DamagedCopyPath(hive, kDamagedHive));
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Damaged", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueEx(key, "After", 0, REG_SZ, Bytes("x"), 2), ERROR_CANTWRITE);
+  RegCloseKey(key);
+  EXPECT_EQ(ReadAll(hive), kDamagedHive);
 }
 
 }  // namespace
