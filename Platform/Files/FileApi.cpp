@@ -116,6 +116,10 @@ HANDLE CreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, const v
   const bool read = desiredAccess & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA);
   const bool write = desiredAccess & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA);
   const std::string native = NativePath(fileName).string();
+  if (native.empty()) {  // the path climbs out of the system root
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
   const int mode = (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY) | O_CLOEXEC;
 
   int fd = -1;

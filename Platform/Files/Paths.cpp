@@ -70,6 +70,23 @@ std::string MatchInFolder(const std::filesystem::path& folder, const std::string
   return found;
 }
 
+// Takes "." and ".." out of parts, each ".." with the part before it; false when a ".." would climb above the
+// first part (out of the folder that the parts are under).
+bool Normalise(std::vector<std::string>& parts) {
+  std::vector<std::string> kept;
+  for (auto& part : parts) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (kept.empty()) return false;
+      kept.pop_back();
+      continue;
+    }
+    kept.push_back(std::move(part));
+  }
+  parts = std::move(kept);
+  return true;
+}
+
 std::filesystem::path Resolve(std::filesystem::path base, const std::vector<std::string>& parts) {
   // A drive's root and the Windows folder always exist on Windows; here they are made when first named.
   std::error_code ignored;
@@ -90,30 +107,21 @@ std::filesystem::path NativePath(std::string_view path) {
       break;
     }
   }
+  // Paths under the system root: the parts below a drive's root (or below the UNC folder), with ".."
+  // resolved there; a path that climbs above that root is refused.
   std::vector<std::string> parts;
-  std::filesystem::path base;
+  char drive = 0;
   if (path.size() >= 2 && IsDriveLetter(path[0]) && path[1] == ':') {
-    const char drive = path[0];
+    drive = path[0];
     parts = SplitParts(path.substr(2));
-    if ((drive == 'C' || drive == 'c') && !parts.empty() && EqualsNoCase(parts[0], "Windows")) {
-      base = ztc::WindowsFolder();
-      parts.erase(parts.begin());
-    } else {
-      base = ztc::DriveFolder(drive);
-    }
   } else if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
     if (path.size() >= 4 && path[2] == '.' && IsSeparator(path[3]))
       return std::filesystem::path(path);  // device
-    base = ztc::SystemRoot() / "UNC";
     parts = SplitParts(path);
   } else if (IsSeparator(path[0])) {
+    drive = 'C';
     parts = SplitParts(path);
-    if (!parts.empty() && EqualsNoCase(parts[0], "SystemRoot")) {
-      base = ztc::WindowsFolder();
-      parts.erase(parts.begin());
-    } else {
-      base = ztc::DriveFolder('C');
-    }
+    if (!parts.empty() && EqualsNoCase(parts[0], "SystemRoot")) parts[0] = "Windows";
   } else {
     parts = SplitParts(path);
     // Relative to the current folder; looked up from there, given back relative.
@@ -121,11 +129,21 @@ std::filesystem::path NativePath(std::string_view path) {
     for (const auto& part : parts) resolved /= MatchInFolder(resolved, part);
     return resolved.empty() ? std::filesystem::path(".") : resolved;
   }
-  return Resolve(base, parts);
+  if (!Normalise(parts)) return {};
+  if (!drive) return Resolve(ztc::SystemRoot() / "UNC", parts);
+  if ((drive == 'C' || drive == 'c') && !parts.empty() && EqualsNoCase(parts[0], "Windows")) {
+    parts.erase(parts.begin());
+    return Resolve(ztc::WindowsFolder(), parts);
+  }
+  return Resolve(ztc::DriveFolder(drive), parts);
 }
 
 std::FILE* OpenFile(std::string_view path, const char* mode) {
   const auto native = NativePath(path);
+  if (native.empty()) {
+    SetLastError(path.empty() ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
   std::FILE* file = std::fopen(native.c_str(), mode);
   if (!file) SetLastError(Win32ErrorFromErrno(errno));
   return file;
@@ -144,6 +162,11 @@ UINT CopyOut(const std::string& text, LPSTR buffer, UINT size) {
 BOOL Fail(DWORD error) {
   SetLastError(error);
   return FALSE;
+}
+
+// NativePath refuses a path that climbs out of the system root with an empty path: the caller is denied it.
+bool Refused(LPCSTR path, const std::filesystem::path& native) {
+  return *path && native.empty();
 }
 
 BOOL FailErrno() {
@@ -181,6 +204,7 @@ DWORD GetCurrentDirectory(DWORD size, LPSTR buffer) {
 BOOL SetCurrentDirectory(LPCSTR path) {
   if (!path) return Fail(ERROR_INVALID_PARAMETER);
   const auto native = ztc::files::NativePath(path);
+  if (Refused(path, native)) return Fail(ERROR_ACCESS_DENIED);
   if (::chdir(native.c_str()) != 0) return errno == ENOENT ? Fail(ERROR_PATH_NOT_FOUND) : FailErrno();
   return TRUE;
 }
@@ -222,6 +246,10 @@ DWORD GetFileAttributes(LPCSTR path) {
     return INVALID_FILE_ATTRIBUTES;
   }
   const auto native = ztc::files::NativePath(path);
+  if (Refused(path, native)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_FILE_ATTRIBUTES;
+  }
   struct stat info {};
   if (::stat(native.c_str(), &info) != 0) {
     SetLastError(errno == ENOENT ? MissingError(native) : ztc::files::Win32ErrorFromErrno(errno));
@@ -236,6 +264,7 @@ DWORD GetFileAttributes(LPCSTR path) {
 BOOL DeleteFile(LPCSTR path) {
   if (!path) return Fail(ERROR_INVALID_PARAMETER);
   const auto native = ztc::files::NativePath(path);
+  if (Refused(path, native)) return Fail(ERROR_ACCESS_DENIED);
   struct stat info {};
   if (::stat(native.c_str(), &info) != 0)
     return Fail(errno == ENOENT ? MissingError(native) : ERROR_ACCESS_DENIED);
@@ -249,6 +278,7 @@ BOOL CopyFile(LPCSTR existing, LPCSTR target, BOOL failIfExists) {
   if (!existing || !target) return Fail(ERROR_INVALID_PARAMETER);
   const auto from = ztc::files::NativePath(existing);
   const auto to = ztc::files::NativePath(target);
+  if (Refused(existing, from) || Refused(target, to)) return Fail(ERROR_ACCESS_DENIED);
   struct stat info {};
   if (::stat(from.c_str(), &info) != 0)
     return Fail(errno == ENOENT ? MissingError(from) : ERROR_ACCESS_DENIED);
@@ -266,6 +296,7 @@ BOOL MoveFile(LPCSTR existing, LPCSTR target) {
   if (!existing || !target) return Fail(ERROR_INVALID_PARAMETER);
   const auto from = ztc::files::NativePath(existing);
   const auto to = ztc::files::NativePath(target);
+  if (Refused(existing, from) || Refused(target, to)) return Fail(ERROR_ACCESS_DENIED);
   struct stat info {};
   if (::stat(from.c_str(), &info) != 0)
     return Fail(errno == ENOENT ? MissingError(from) : ERROR_ACCESS_DENIED);
@@ -277,6 +308,7 @@ BOOL MoveFile(LPCSTR existing, LPCSTR target) {
 BOOL CreateDirectory(LPCSTR path, const void*) {
   if (!path) return Fail(ERROR_INVALID_PARAMETER);
   const auto native = ztc::files::NativePath(path);
+  if (Refused(path, native)) return Fail(ERROR_ACCESS_DENIED);
   if (::mkdir(native.c_str(), 0755) != 0) {
     if (errno == EEXIST) return Fail(ERROR_ALREADY_EXISTS);
     if (errno == ENOENT) return Fail(ERROR_PATH_NOT_FOUND);
@@ -288,6 +320,7 @@ BOOL CreateDirectory(LPCSTR path, const void*) {
 BOOL RemoveDirectory(LPCSTR path) {
   if (!path) return Fail(ERROR_INVALID_PARAMETER);
   const auto native = ztc::files::NativePath(path);
+  if (Refused(path, native)) return Fail(ERROR_ACCESS_DENIED);
   if (::rmdir(native.c_str()) != 0) return FailErrno();
   return TRUE;
 }

@@ -7,6 +7,9 @@
 //   "\dir\file"                                            ->  <root>/C/dir/file
 //   ".\file", "dir\file", "..\file"                        ->  relative to the current folder
 //   "/native/path"                                         ->  unchanged
+// In the forms under the root, "." and ".." are resolved below the drive's root (or the UNC folder); a path
+// that climbs above it ("C:\..\x") is refused: NativePath gives an empty path and the functions here fail
+// with ERROR_ACCESS_DENIED.
 // Names compare case-insensitively as on Windows: each part of the path that exists on disk in another case
 // is replaced by the name on disk ("encType2.KEL" finds "enctype2.kel"); parts that do not exist stay as
 // given. The folder of a drive and the Windows folder are made when a path first names them, as they

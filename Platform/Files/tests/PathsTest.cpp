@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Platform/Files/FileApi.h"
 #include "Platform/Files/LastError.h"
 #include "Platform/Files/SystemRoot.h"
 #include "Platform/Testing/TestEnvironment.h"
@@ -49,6 +50,43 @@ TEST(Paths, WindowsFormsMapUnderTheSystemRoot) {
       {"\\\\.\\plx1000", "\\\\.\\plx1000"},
   };
   for (const auto& c : cases) EXPECT_EQ(ztc::files::NativePath(c.windows), c.native) << c.windows;
+}
+
+TEST(Paths, DotDotIsResolvedInsideTheRootAndRefusedAboveADrive) {
+  const fs::path root = ztc::testing::SystemRoot();
+  struct Case {
+    const char* windows;
+    fs::path native;  // empty: refused
+  };
+  const Case cases[] = {
+      {"C:\\dir\\..\\file.bin", root / "C/file.bin"},
+      {"C:\\Windows\\..\\x.bin", root / "C/x.bin"},
+      {"\\SystemRoot\\system32\\..\\x.sys", root / "Windows/x.sys"},
+      {"D:\\a\\.\\b\\..\\c", root / "D/a/c"},
+      {"\\\\server\\share\\..\\x", root / "UNC/server/x"},
+      {"C:\\..\\..\\escaped.bin", {}},
+      {"C:\\..\\x", {}},
+      {"C:\\Windows\\..\\..\\x", {}},
+      {"\\SystemRoot\\..\\..\\x", {}},
+      {"\\..\\x", {}},
+      {"E:..\\x", {}},
+      {"\\\\server\\..\\..\\x", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ztc::files::NativePath(c.windows), c.native) << c.windows;
+
+  // Nothing is made outside the root, whichever call is given such a path.
+  const fs::path outside = root.parent_path() / "escaped.bin";
+  fs::remove(outside);
+  EXPECT_EQ(CreateFile("C:\\..\\..\\escaped.bin", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(ztc::files::OpenFile("C:\\..\\..\\escaped.bin", "wb"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_FALSE(CreateDirectory("C:\\..\\..\\escaped.bin", nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(GetFileAttributes("C:\\..\\.."), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_FALSE(fs::exists(outside));
 }
 
 TEST(Paths, NamesOnDiskAreFoundInAnyCase) {
