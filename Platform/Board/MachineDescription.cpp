@@ -142,18 +142,34 @@ bool ParseMachineDescription(std::string_view text, std::vector<BoardConfig>& bo
 
 bool LoadMachineDescription(const std::filesystem::path& systemRoot, std::vector<BoardConfig>& boards,
                             std::string& error) {
-  const std::filesystem::path path = systemRoot / kMachineDescriptionFile;
+  namespace fs = std::filesystem;
+  const fs::path path = systemRoot / kMachineDescriptionFile;
+  boards.clear();
   std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) {
+  const fs::file_status entry = fs::symlink_status(path, ec);
+  if (entry.type() == fs::file_type::not_found) {
     boards = {BoardConfig::ForVariant(BoardVariant::HdModule)};
     return true;
+  }
+  // A description that is there but cannot be one is said, never taken for no file or for no boards.
+  if (fs::is_symlink(entry) && !fs::exists(path, ec)) {
+    error = path.string() + " is a link to " + fs::read_symlink(path, ec).string() +
+            ", which does not exist: the machine has no boards";
+    return false;
+  }
+  if (fs::is_directory(path, ec)) {
+    error = path.string() + " is a folder, not a machine description: the machine has no boards";
+    return false;
   }
   std::ifstream file(path, std::ios::binary);
   std::stringstream text;
   if (file.is_open()) text << file.rdbuf();
   if (!file.is_open() || file.bad()) {
     error = "cannot read " + path.string();
-    boards.clear();
+    return false;
+  }
+  if (text.str().empty()) {
+    error = path.string() + " is empty: the machine has no boards";
     return false;
   }
   return ParseMachineDescription(text.str(), boards, error);

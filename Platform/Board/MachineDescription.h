@@ -15,7 +15,8 @@
 //   dma-stall=<ch>[,<ch>]        bridge DMA channels (0, 1) that never move data
 //   hd-input=1080i|720p          the camera on the HD module's SDI input (default 1080i)
 //
-// Without the file the machine has one hd-module board. An empty file describes a machine without boards.
+// Without the file the machine has one hd-module board. A file without board lines describes a machine
+// without boards; an empty file, a folder or a link to nothing in its place is refused with a message.
 
 #include <filesystem>
 #include <string>
@@ -31,7 +32,8 @@ inline constexpr const char* kMachineDescriptionFile = "machine.txt";
 // false with a message naming the line when the text is malformed.
 bool ParseMachineDescription(std::string_view text, std::vector<BoardConfig>& boards, std::string& error);
 
-// The boards of the machine under systemRoot; false (and no boards) when the file is malformed or unreadable.
+// The boards of the machine under systemRoot; false (and no boards) with a message when the file is
+// malformed, unreadable, empty, a folder or a dangling link.
 bool LoadMachineDescription(const std::filesystem::path& systemRoot, std::vector<BoardConfig>& boards,
                             std::string& error);
 

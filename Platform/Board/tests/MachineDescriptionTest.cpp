@@ -80,5 +80,34 @@ TEST(MachineDescriptionTest, MachineDevicesFollowTheFileOrTheDefault) {
   EXPECT_NE(error.find("line 2"), std::string::npos);
 }
 
+TEST(MachineDescriptionTest, ADescriptionThatCannotBeOneIsSaidAndGivesNoBoards) {
+  namespace fs = std::filesystem;
+  const fs::path file = ztc::testing::SystemRoot() / "machine.txt";
+  struct Case {
+    const char* what;
+    void (*make)(const fs::path&);
+    const char* said;
+  };
+  const Case cases[] = {
+      {"empty", [](const fs::path& path) { std::ofstream{path}; }, " is empty: the machine has no boards"},
+      {"folder", [](const fs::path& path) { fs::create_directory(path); },
+       " is a folder, not a machine description: the machine has no boards"},
+      {"dangling link",
+       [](const fs::path& path) { fs::create_symlink(path.parent_path() / "gone.txt", path); },
+       " is a link to "},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(file);
+    c.make(file);
+    std::string error;
+    EXPECT_TRUE(CreateMachineDevices(ztc::testing::SystemRoot(), &error).empty()) << c.what;
+    EXPECT_EQ(error.rfind(file.string() + c.said, 0), 0u) << c.what << ": " << error;
+    // Without a caller to take the message, it goes to the system log.
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(CreateMachineDevices(ztc::testing::SystemRoot()).empty()) << c.what;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "board: " + error + "\n") << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace board
