@@ -24,14 +24,17 @@
 #include "Filters/Common/StreamFilterIds.h"
 #include "Filters/Nasprel/tests/ChildProcess.h"
 #include "Filters/Nasprel/tests/NetPortLock.h"
+#include "Include/BoardProperties.h"
 #include "Include/BoardSettings.h"
 #include "Platform/Board/BoardRegistry.h"
 #include "Platform/Board/EvaluationBoard.h"
 #include "Platform/Com/ComApi.h"
 #include "Platform/Com/ComPtr.h"
+#include "Platform/Com/Guid.h"
 #include "Platform/DirectShow/Qt/QtVideoWindow.h"
 #include "Platform/DirectShow/Uuids.h"
 #include "Platform/Net/Socket.h"
+#include "Platform/Registry/Registry.h"
 #include "Platform/Streaming/DeviceControl.h"
 #include "Platform/Testing/TestEnvironment.h"
 #include "Platform/Ui/FileDialogScript.h"
@@ -335,6 +338,33 @@ TEST_F(PlayerBoardDialog, LiveCaptureWaitsForPlayAndTakesTheRateBarsRate) {
   EXPECT_EQ(0, dialog.graph.GetState());
   EXPECT_FALSE(dialog.RateBar()->Slider()->isEnabled());
   EXPECT_TRUE(boxes.Texts().empty()) << boxes.Texts()[0].toStdString();
+}
+
+// An installation whose registry names a plug-in file that is not there (removed, or built elsewhere): the
+// player finds no board, and the system log names the file and why it did not load.
+TEST_F(PlayerBoardTest, AMissingPluginFileIsNamedWhenThePlayerStarts) {
+  const std::string missing = (ztc::testing::SystemRoot() / "gone" / "Pellor.so").string();
+  HKEY key = nullptr;
+  ASSERT_EQ(
+      RegOpenKeyEx(HKEY_CLASSES_ROOT,
+                   ("CLSID\\" + com::GuidToString(KSPROPSETID_RenderBoard) + "\\InprocServer32").c_str(), 0,
+                   KEY_ALL_ACCESS, &key),
+      ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueEx(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(missing.c_str()),
+                          static_cast<DWORD>(missing.size() + 1)),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+
+  ::testing::internal::CaptureStderr();
+  auto dialog = std::make_unique<CPlayerDlg>();
+  ASSERT_TRUE(dialog->Create());
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(dialog->boardPresent);
+  EXPECT_NE(log.find("the plug-in \"" + missing + "\" registered for class " +
+                     com::GuidToString(KSPROPSETID_RenderBoard) + " cannot be loaded: " + missing +
+                     ": cannot open shared object file: No such file or directory\n"),
+            std::string::npos)
+      << log;
 }
 
 }  // namespace
