@@ -146,7 +146,9 @@ TEST_F(EncoderDialog, RateTargetIsAnUnsignedDecimalMaskedTo24Bits) {
 }
 
 TEST_F(EncoderDialog, TextFilesLoadAtMost19LinesIntoTheLists) {
-  Open(DefaultEncoderParms());
+  // Weights that are not 0, so that a file that changes nothing can be told from one that clears a list.
+  const tZtcKelEncoderType2Parms record = SampleRecord();
+  Open(record);
   Load(IDC_BROWSESTEPSIZES, WriteFile("steps.txt", "0x10\r\n300\r\n0x1A2B"));
   EXPECT_EQ(Line(IDC_STEPSIZELIST, 0), "0x10");
   EXPECT_EQ(Line(IDC_STEPSIZELIST, 1), "0x12C");
@@ -157,11 +159,11 @@ TEST_F(EncoderDialog, TextFilesLoadAtMost19LinesIntoTheLists) {
   Load(IDC_BROWSECBWEIGHTS, WriteFile("weights.txt", many));
   EXPECT_EQ(Line(IDC_CBWEIGHTLIST, 18), "0x13");
   Load(IDC_BROWSEYWEIGHTS, WriteFile("empty.txt", ""));
-  EXPECT_EQ(Line(IDC_YWEIGHTLIST, 0), "0x0");
+  EXPECT_EQ(Line(IDC_YWEIGHTLIST, 0), "0x100");
   Load(IDC_BROWSECRWEIGHTS, (ztc::testing::WorkDir() / "missing.txt").string());
   files_.QueueCancel();
   Click(&Dialog(), IDC_BROWSECRWEIGHTS);
-  EXPECT_EQ(Line(IDC_CRWEIGHTLIST, 0), "0x0");
+  EXPECT_EQ(Line(IDC_CRWEIGHTLIST, 0), "0xFFF0");
   ASSERT_FALSE(files_.Requests().empty());
   EXPECT_EQ(files_.Requests()[0].filter, "Text Files (*.txt)|*.txt||");
   EXPECT_EQ(files_.Requests()[0].defExt, "txt");
@@ -169,6 +171,8 @@ TEST_F(EncoderDialog, TextFilesLoadAtMost19LinesIntoTheLists) {
   EXPECT_EQ(back.stepSizes[1], 0x12C);
   EXPECT_EQ(back.stepSizes[2], 0x1A2B);
   EXPECT_EQ(back.cbWeights[18], 19);
+  EXPECT_EQ(std::memcmp(back.yWeights, record.yWeights, sizeof record.yWeights), 0);
+  EXPECT_EQ(std::memcmp(back.crWeights, record.crWeights, sizeof record.crWeights), 0);
 }
 
 TEST_F(EncoderDialog, LineEditorsReplaceTheLineInPlace) {

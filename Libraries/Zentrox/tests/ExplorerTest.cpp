@@ -7,6 +7,7 @@
 
 #include "Libraries/Zentrox/ExplorerDlg.h"
 #include "Libraries/Zentrox/ItemEditorDlg.h"
+#include "Libraries/Zentrox/ModuleState.h"
 #include "Libraries/Zentrox/Resource.h"
 #include "Libraries/Zentrox/Zentrox.h"
 #include "Libraries/Zentrox/ZentroxApp.h"
@@ -24,9 +25,19 @@ namespace {
 
 class Explorer : public ::testing::Test {
  protected:
-  void SetUp() override { ztc::ui::testing::UiApplication(); }
+  void SetUp() override {
+    ztc::ui::testing::UiApplication();
+    callersState_ = zentrox::CurrentModuleState();
+  }
+  // The library's state is given back when the test ends, so that it never reaches the tests after it.
+  void TearDown() override {
+    dialog_.reset();
+    state_.reset();
+    EXPECT_EQ(zentrox::CurrentModuleState(), callersState_) << "the library's module state is left current";
+  }
+  // The dialog runs in the library's state, as its export runs it; one switch for the whole test.
   void Open(eFilterType type, IBaseFilter* filter, int chip) {
-    state_ = std::make_unique<zentrox::ModuleStateScope>(zentrox::LibraryModuleState());
+    if (!state_) state_ = std::make_unique<zentrox::ModuleStateScope>(zentrox::LibraryModuleState());
     dialog_ = std::make_unique<CZTC740ExplorerDlg>(type, filter, chip);
     dialog_->Create();
   }
@@ -55,6 +66,7 @@ class Explorer : public ::testing::Test {
     return *filters_.emplace_back(std::make_unique<FakeBoardFilter>(kind));
   }
   std::vector<std::unique_ptr<FakeBoardFilter>> filters_;  // outlive the dialog
+  zentrox::ModuleState* callersState_ = nullptr;
   std::unique_ptr<zentrox::ModuleStateScope> state_;
   std::unique_ptr<CZTC740ExplorerDlg> dialog_;
 };
