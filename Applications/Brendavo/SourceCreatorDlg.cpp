@@ -31,6 +31,7 @@ const char* const kSettingsKey = "Software\\Norwend\\Brendavo\\Settings";
 const char* const kDefaultDestination = "C:\\Blahblah.bin";
 constexpr int kDeleteKey = 46;
 constexpr DWORD kMillisecondsPerFrame = 20;
+constexpr char kNothingEncoded[] = "No data from ZTC740";
 
 const char* const kDepths[] = {"8-bit", "10-bit", "12-bit", "14-bit", "16-bit"};
 const char* const kPackings[] = {"8-bit Y",  "8-bit YUY2",   "8-bit YYUV",  "8-bit UVUV",
@@ -293,6 +294,15 @@ void CSourceCreatorDlg::OnEncodeSource() {
   StepProgress(20);
   m_graph->StopAndRewind();
   m_graph->TearDown();
+  ReportCreated();
+}
+
+void CSourceCreatorDlg::ReportCreated() {
+  // A pass in which the codec delivered nothing leaves no sample in the destination: that is no file.
+  if (!brendavo::HoldsEncodedSample(m_strDestination)) {
+    AfxMessageBox(kNothingEncoded);
+    return;
+  }
   AfxMessageBox("File Created!");
   m_progress->setValue(0);
 }
@@ -326,12 +336,12 @@ void CSourceCreatorDlg::EncodeHd() {
     return;
   }
   RunPass(frames);
+  StepProgress(10);
 
   hr = brendavo::CombineLumaChroma(lumaEncoded, chromaEncoded, m_strDestination, m_nVideoMode);
   if (FAILED(hr)) {
     AfxMessageBox(QString::asprintf("Combine File Failed: %X", static_cast<unsigned>(hr)));
     return;
   }
-  AfxMessageBox("File Created!");
-  m_progress->setValue(0);
+  ReportCreated();
 }

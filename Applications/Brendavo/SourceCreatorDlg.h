@@ -71,6 +71,8 @@ class CSourceCreatorDlg : public CDialog {
   // Runs one built pass for 20 ms a frame, then stops and releases the graph.
   void RunPass(int frames);
   void StepProgress(int amount);
+  // "File Created!" when the destination holds an encoded sample; otherwise says that nothing came.
+  void ReportCreated();
 
   QString m_strDestination;
   QString m_strUncompressed;

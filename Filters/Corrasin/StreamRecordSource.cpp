@@ -16,11 +16,6 @@ namespace {
 constexpr std::size_t kRecordHeader = sizeof(tSampleRecordHeader);
 constexpr std::size_t kRawRecordHeader = sizeof(tRawSampleRecordHeader);
 
-// Packings of two bytes per pixel pair stored as one wide line: the codec is programmed with twice the width.
-bool DoublesWidth(WORD packing) {
-  return packing == 0x0015 || packing == 0x0019;
-}
-
 bool AllZero(std::span<const BYTE> bytes) {
   for (BYTE b : bytes)
     if (b != 0) return false;
@@ -104,10 +99,11 @@ bool StreamRecordSource::ReadNextRawRecord(std::span<BYTE> buffer, tRawFrameForm
     sample.emptyPeriods = 1;
     return true;
   }
-  WORD width = ztc::ReadBe16(header.data() + 8);
+  // The width in pixels for every packing: the codec reads the bytes per pixel from the packing, as for
+  // its own YUY2 input.
+  const WORD width = ztc::ReadBe16(header.data() + 8);
   const WORD height = ztc::ReadBe16(header.data() + 10);
   const WORD packing = ztc::ReadBe16(header.data() + 12);
-  if (DoublesWidth(packing)) width = static_cast<WORD>(width * 2);
   if (buffer.size() < kRawFrameTrailerSize || length > buffer.size() - kRawFrameTrailerSize ||
       !ReadExactly(file_, buffer.first(length))) {
     file_.Seek(kRawFirstRecord);
@@ -121,7 +117,6 @@ bool StreamRecordSource::ReadNextRawRecord(std::span<BYTE> buffer, tRawFrameForm
     format.width = width;
     format.height = height;
     format.packing = packing;
-    if (packing != 0x0014 && packing != 0x0018) format.width = static_cast<WORD>(format.width * 2);
     const tRawFrameTrailer full = MakeRawFrameTrailer(format.width, format.height, format.packing);
     std::memcpy(trailer.data(), &full, sizeof full);
   }
@@ -139,14 +134,11 @@ bool ScanRawIndex(SourceFile& file, tRawFrameFormat& format, DWORD& maximumSampl
     std::array<BYTE, kRawRecordHeader> header{};
     if (!ReadExactly(file, header) || !HasRecordTag(header)) return true;
     const DWORD length = ztc::ReadBe32(header.data() + 4);
-    WORD width = ztc::ReadBe16(header.data() + 8);
-    const WORD packing = ztc::ReadBe16(header.data() + 12);
-    if (DoublesWidth(packing)) width = static_cast<WORD>(width * 2);
-    format.width = width;
+    format.width = ztc::ReadBe16(header.data() + 8);
     format.height = ztc::ReadBe16(header.data() + 10);
-    format.packing = packing;
+    format.packing = ztc::ReadBe16(header.data() + 12);
     // Sample buffers are sized from the largest record, so a length is believed only within its picture.
-    if (length > LargestRawFrame(ztc::ReadBe16(header.data() + 8), format.height) ||
+    if (length > LargestRawFrame(format.width, format.height) ||
         std::uint64_t{length} + 256 > static_cast<std::uint64_t>(INT32_MAX))
       return false;
     if (length > maximumSampleSize) maximumSampleSize = length + 256;

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <cmath>
 #include <cstdlib>
 
 #include "Applications/Brendavo/Resource.h"
 #include "Applications/Brendavo/SourceCreatorDlg.h"
 #include "Applications/Brendavo/tests/TestImages.h"
+#include "Filters/Common/Testing/CodeStreams.h"
 #include "Platform/Streaming/DeviceControl.h"
 #include "Platform/Testing/TestEnvironment.h"
 #include "Platform/Ui/FileDialogScript.h"
@@ -57,11 +60,13 @@ class BoardEncodeTest : public ::testing::Test {
     ztc::ks::ShutdownDevices();
   }
 
-  void Prepare(int width, int height, int frames) {
+  using Colour = std::function<std::uint32_t(int, int)>;
+  static std::uint32_t Stripes(int x, int y) {
+    return static_cast<std::uint32_t>(((x * 4) & 0xFF) << 16 | ((y * 8) & 0xFF) << 8 | ((x + y) & 0xFF));
+  }
+  void Prepare(int width, int height, int frames, const Colour& colour = Stripes) {
     const fs::path image = ztc::testing::WorkDir() / "photo.bmp";
-    brendavo::testing::WriteBmp24(image, width, height, [](int x, int y) {
-      return static_cast<std::uint32_t>(((x * 4) & 0xFF) << 16 | ((y * 8) & 0xFF) << 8 | ((x + y) & 0xFF));
-    });
+    brendavo::testing::WriteBmp24(image, width, height, colour);
     files_.QueueFileName(QString::fromStdString((ztc::testing::WorkDir() / "clip.bin").string()));
     Click(IDC_BROWSE_DESTINATION);
     dlg_->SetDlgItemText(IDC_FRAMES, QString::number(frames));
@@ -97,5 +102,99 @@ TEST_F(BoardEncodeTest, SinglePassLeavesTheBoardsCodeStreamsInTheDestination) {
     EXPECT_EQ(Bytes(records[n].begin() + 16, records[n].begin() + 18), (Bytes{0xFF, 0x4F}));
   }
 }
+
+struct tPackingCase {
+  int packing;  // row of the packing list
+  int depth;    // row of the depth list
+};
+
+void PrintTo(const tPackingCase& c, std::ostream* os) {
+  *os << "packing " << c.packing << " depth " << c.depth;
+}
+
+class RawPackingThroughTheBoard : public BoardEncodeTest,
+                                  public ::testing::WithParamInterface<tPackingCase> {};
+
+// The studio-range planes of the picture as the conversion defines them: Y per pixel, Cb and Cr averaged
+// over each pixel pair.
+struct Planes {
+  std::vector<int> y, cb, cr;
+};
+Planes StudioPlanes(int width, int height, const std::function<std::uint32_t(int, int)>& colour) {
+  Planes p;
+  for (int row = 0; row < height; ++row) {
+    for (int x = 0; x < width; x += 2) {
+      int cb = 0, cr = 0;
+      for (int i = 0; i < 2; ++i) {
+        const std::uint32_t c = colour(x + i, row);
+        const int r = static_cast<int>(c >> 16 & 0xFF), g = static_cast<int>(c >> 8 & 0xFF),
+                  b = static_cast<int>(c & 0xFF);
+        p.y.push_back(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16);
+        cb += ((112 * b - 38 * r - 74 * g + 128) >> 8) + 128;
+        cr += ((112 * r - 94 * g - 18 * b + 128) >> 8) + 128;
+      }
+      p.cb.push_back(cb / 2);
+      p.cr.push_back(cr / 2);
+    }
+  }
+  return p;
+}
+
+double Psnr(const std::vector<int>& expected, const filters_testing::DecodedPicture::Plane& plane) {
+  if (plane.samples.size() != expected.size() || expected.empty()) return 0;
+  const int shift = std::max(plane.precision - 8, 0);
+  double squares = 0;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const double d = (plane.samples[i] >> shift) - expected[i];
+    squares += d * d;
+  }
+  const double mse = squares / static_cast<double>(expected.size());
+  return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// Source file -> stream file source -> codec filter -> chip -> writer: the coded picture has the still
+// image's size and, in the components the packing carries, its content.
+TEST_P(RawPackingThroughTheBoard, TheCodedPictureIsTheStillImage) {
+  constexpr int kWidth = 64, kHeight = 32;
+  const auto colour = [](int x, int y) {
+    return static_cast<std::uint32_t>((40 + 2 * x) << 16 | (50 + 4 * y) << 8 | (200 - 2 * x));
+  };
+  Prepare(kWidth, kHeight, 10, colour);
+  dlg_->GetDlgItemAs<QComboBox>(IDC_PACKING)->setCurrentIndex(GetParam().packing);
+  dlg_->GetDlgItemAs<QComboBox>(IDC_DEPTH)->setCurrentIndex(GetParam().depth);
+  Click(IDC_ENCODE_SOURCE);
+  ASSERT_EQ(boxes_.Texts(), std::vector<QString>{"File Created!"}) << Log();
+  const std::vector<Bytes> records =
+      Records(brendavo::testing::ReadAll(ztc::testing::WorkDir() / "clip.bin"));
+  ASSERT_FALSE(records.empty());
+  const auto picture = filters_testing::DecodeCodeStream(records[0].data() + 16, records[0].size() - 16);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->width, kWidth);
+  EXPECT_EQ(picture->height, kHeight);
+  ASSERT_EQ(picture->planes.size(), 3u);
+  const Planes expected = StudioPlanes(kWidth, kHeight, colour);
+  const int code = 0x14 + GetParam().packing % 4;
+  if (code != 0x17) {
+    EXPECT_GT(Psnr(expected.y, picture->planes[0]), 30.0) << "luma";
+  }
+  if (code != 0x14) {
+    EXPECT_GT(Psnr(expected.cb, picture->planes[1]), 30.0) << "Cb";
+    EXPECT_GT(Psnr(expected.cr, picture->planes[2]), 30.0) << "Cr";
+  }
+}
+
+// The 8-bit packings at 8 bits (the dialog keeps them there), the 16-bit packings at every depth.
+std::vector<tPackingCase> PackingCases() {
+  std::vector<tPackingCase> cases;
+  for (int packing = 0; packing < 8; ++packing)
+    for (int depth = 0; depth < (packing < 4 ? 1 : 5); ++depth) cases.push_back({packing, depth});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPackingAndDepth, RawPackingThroughTheBoard, ::testing::ValuesIn(PackingCases()),
+                         [](const auto& info) {
+                           return "Packing" + std::to_string(info.param.packing) + "Depth" +
+                                  std::to_string(info.param.depth);
+                         });
 
 }  // namespace

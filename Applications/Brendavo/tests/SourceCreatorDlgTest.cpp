@@ -38,6 +38,7 @@ struct FakeGraphLog {
   int runs = 0;
   int teardowns = 0;
   HRESULT result = S_OK;
+  bool delivers = true;  // false: the codec delivers nothing, the writer leaves an empty file
 };
 
 class FakeGraph final : public brendavo::EncodeGraph {
@@ -53,7 +54,12 @@ class FakeGraph final : public brendavo::EncodeGraph {
   void Run() override {
     ++log_->runs;
     const Bytes raw = brendavo::testing::ReadAll(ztc::files::NativePath(source_.toStdString()));
-    Bytes out{'D', 'U', 'M', 'P', 0, 0, 0, 4};
+    Bytes out;
+    if (!log_->delivers) {
+      brendavo::testing::WriteAll(ztc::files::NativePath(destination_.toStdString()), out);
+      return;
+    }
+    out = {'D', 'U', 'M', 'P', 0, 0, 0, 4};
     for (std::size_t at = 10; at + 14 <= raw.size();) {
       const std::uint32_t length =
           (raw[at + 4] << 24) | (raw[at + 5] << 16) | (raw[at + 6] << 8) | raw[at + 7];
@@ -212,6 +218,25 @@ TEST_F(SourceCreatorDlgTest, SinglePassWritesTheUncompressedFileAndEncodesIt) {
   EXPECT_EQ(raw[10 + 14], 0xEB);
   EXPECT_EQ(dlg_->GetDlgItemAs<QProgressBar>(IDC_PROGRESS)->value(), 0);
   EXPECT_EQ(dlg_->GetDlgItemAs<QProgressBar>(IDC_PROGRESS)->maximum(), 60);
+}
+
+// A pass in which the codec delivered nothing: no "File Created!" for an empty file; the high-definition run
+// has stepped through all four of its steps.
+TEST_F(SourceCreatorDlgTest, ARunThatEncodedNothingSaysSoInsteadOfFileCreated) {
+  fs::create_directories(ztc::files::NativePath("C:\\out"));
+  graph_.delivers = false;
+  Destination("C:\\out\\clip.bin");
+  dlg_->SetDlgItemText(IDC_FRAMES, "1");
+  Add({Image("a.bmp", 1920, 0xFFFFFF)});
+  for (bool hd : {false, true}) {
+    SCOPED_TRACE(hd);
+    if (hd) Click(IDC_HD);
+    boxes_.Clear();
+    Click(IDC_ENCODE_SOURCE);
+    EXPECT_EQ(boxes_.Texts(), std::vector<QString>{"No data from ZTC740"});
+    auto* progress = dlg_->GetDlgItemAs<QProgressBar>(IDC_PROGRESS);
+    EXPECT_EQ(progress->value(), progress->maximum()) << "the progress bar keeps its position";
+  }
 }
 
 TEST_F(SourceCreatorDlgTest, BadImageStopsTheRunBeforeTheGraph) {

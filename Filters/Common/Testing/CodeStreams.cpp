@@ -102,8 +102,17 @@ std::optional<DecodedPicture> DecodeCodeStream(const BYTE* data, std::size_t siz
   std::optional<DecodedPicture> result;
   if (opj_setup_decoder(codec, &parameters) && opj_read_header(stream, codec, &image) &&
       opj_decode(codec, stream, image) && opj_end_decompress(codec, stream)) {
-    result = DecodedPicture{static_cast<int>(image->x1 - image->x0), static_cast<int>(image->y1 - image->y0),
-                            static_cast<int>(image->numcomps)};
+    result = DecodedPicture{static_cast<int>(image->x1 - image->x0),
+                            static_cast<int>(image->y1 - image->y0),
+                            static_cast<int>(image->numcomps),
+                            {}};
+    for (OPJ_UINT32 c = 0; c < image->numcomps; ++c) {
+      const opj_image_comp_t& comp = image->comps[c];
+      DecodedPicture::Plane plane{static_cast<int>(comp.w), static_cast<int>(comp.h),
+                                  static_cast<int>(comp.prec),
+                                  std::vector<int>(comp.data, comp.data + std::size_t{comp.w} * comp.h)};
+      result->planes.push_back(std::move(plane));
+    }
   }
   if (image) opj_image_destroy(image);
   opj_stream_destroy(stream);

@@ -16,6 +16,13 @@ struct DecodedPicture {
   int width = 0;
   int height = 0;
   int components = 0;
+  struct Plane {
+    int width = 0;
+    int height = 0;
+    int precision = 0;  // bits per sample
+    std::vector<int> samples;
+  };
+  std::vector<Plane> planes;  // one per component
 };
 
 // Decodes a bare code-stream; nothing when OpenJPEG refuses it.

@@ -140,7 +140,7 @@ TEST(StreamRecordSource, RawRecordsCarryFullTrailersOnAFormatChangeAndUnchangedO
   DWORD maximum = 0;
   ASSERT_TRUE(ScanRawIndex(p.file, format, maximum));
   EXPECT_EQ(maximum, 48u + 256u);
-  EXPECT_EQ(format.width, 8);  // packing 0x0015 doubles the width
+  EXPECT_EQ(format.width, 4);  // in pixels, whatever the packing
   EXPECT_EQ(format.packing, 0x0015);
   EXPECT_EQ(format.fourth, 0x30);
 
@@ -150,9 +150,9 @@ TEST(StreamRecordSource, RawRecordsCarryFullTrailersOnAFormatChangeAndUnchangedO
     bool unchanged;
     WORD width;
   };
-  // 0x0014 matches the scan; 0x0015 is new: stored width 8, doubled once more to 16 for the trailer, so the
-  // next record (width 8) no longer matches and carries a full trailer again.
-  const Expect expected[] = {{true, 0}, {true, 0}, {false, 16}, {false, 16}};
+  // 0x0014 matches the scan; 0x0015 is new and carries a full trailer with the width in pixels, after which
+  // the next record of that packing matches again.
+  const Expect expected[] = {{true, 0}, {true, 0}, {false, 4}, {true, 0}};
   for (const Expect& e : expected) {
     tSourceSample sample;
     ASSERT_TRUE(p.source.ReadNextRawRecord(p.buffer, format, sample));
