@@ -1,5 +1,6 @@
 #include "Filters/Nasprel/CNetStreamInputPin.h"
 
+#include <array>
 #include <cstring>
 
 #include "Platform/Files/Clock.h"
@@ -10,6 +11,9 @@ namespace {
 
 // Performance-counter counts to wait after every datagram to every receiver.
 constexpr LONGLONG kDatagramPacing = 500;
+
+// The server thread looks for a quit from Stop at least this often while it watches its sockets.
+constexpr int kServerWatchMs = 50;
 
 LONGLONG Counter() {
   LARGE_INTEGER now;
@@ -81,16 +85,14 @@ HRESULT CNetStreamInputPin::Receive(IMediaSample* sample) {
 
 void CNetStreamInputPin::SendDatagram(std::span<const BYTE> datagram) {
   if (!m_sending) return;
-  const int count = m_receivers.Count();
-  for (int i = 0; i < count; ++i) {
-    tNetReceiver& receiver = m_receivers.At(i);
-    // A failed send is ignored: a receiver that went away keeps its entry until Stop.
+  m_receivers.ForEach([&](tNetReceiver& receiver) {
+    // A failed send is ignored; a receiver that went away loses its entry once its connection is closed.
     receiver.datagrams.SendTo(datagram.data(), static_cast<int>(datagram.size()),
                               reinterpret_cast<const SOCKADDR*>(&receiver.address), sizeof receiver.address);
     const LONGLONG start = Counter();
     while (Counter() - start < kDatagramPacing) {
     }
-  }
+  });
 }
 
 HRESULT CNetStreamInputPin::EndOfStream() {
@@ -123,6 +125,7 @@ void CNetStreamInputPin::ServerLoop() {
   AfxSocketInit();
   CSocket refused;
   while (!m_quit) {
+    if (!WaitForConnection()) continue;
     // With five receivers a further connection is taken and closed at once: it gets no announcement.
     const bool full = m_receivers.Full();
     CAsyncSocket& target = full ? static_cast<CAsyncSocket&>(refused) : m_receivers.Next().connection;
@@ -141,6 +144,21 @@ void CNetStreamInputPin::ServerLoop() {
     m_receivers.Admit(m_videoMode);
   }
   m_serverEnded = true;
+}
+
+bool CNetStreamInputPin::WaitForConnection() {
+  std::array<WSAPOLLFD, 1 + kMaxNetReceivers> sockets{};
+  const int count = m_receivers.Count();
+  sockets[0] = {m_listen.m_hSocket, POLLRDNORM, 0};
+  for (int i = 0; i < count; ++i)
+    sockets[1 + static_cast<std::size_t>(i)] = {m_receivers.At(i).connection.m_hSocket, POLLRDNORM, 0};
+  // Accept waits, and reports what failed, when the sockets cannot be watched.
+  if (WSAPoll(sockets.data(), static_cast<ULONG>(1 + count), kServerWatchMs) == SOCKET_ERROR) return true;
+  // From the last, so that a removal does not move an entry that is still to be looked at.
+  for (int i = count - 1; i >= 0; --i) {
+    if (sockets[1 + static_cast<std::size_t>(i)].revents != 0) m_receivers.RemoveIfLeft(i);
+  }
+  return sockets[0].revents != 0;
 }
 
 void CNetStreamInputPin::StopServer() {

@@ -3,9 +3,10 @@
 // and runs the server thread that accepts receivers while the graph runs.
 //
 // Threads and locks: the upstream streaming thread calls Receive under the receive lock; the server thread
-// fills the receiver table; Run and Stop come from the application's thread under the filter lock. Stop ends
-// the server thread (cancelling its accept) and then empties the table under the receive lock, so no
-// socket is closed while a sample is being sent.
+// fills the receiver table and frees the entries of receivers that closed their connection (under the
+// table's own lock, which every datagram's sending holds); Run and Stop come from the application's thread
+// under the filter lock. Stop ends the server thread (cancelling its accept) and then empties the table
+// under the receive lock, so no socket is closed while a sample is being sent.
 
 #include <atomic>
 #include <memory>
@@ -40,6 +41,9 @@ class CNetStreamInputPin : public CRenderedInputPin {
 
  private:
   void ServerLoop();
+  // Waits a little for a connection to accept or a receiver's connection to close; frees the entry of
+  // every receiver that left. True when a connection is waiting.
+  bool WaitForConnection();
   void SendDatagram(std::span<const BYTE> datagram);
 
   CCritSec* m_pReceiveLock;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "Platform/Files/LastError.h"
 #include "Platform/Net/WinsockState.h"
@@ -137,4 +138,23 @@ int WSAGetLastError() {
 
 void WSASetLastError(int error) {
   SetLastError(static_cast<DWORD>(error));
+}
+
+int WSAPoll(WSAPOLLFD* fds, ULONG count, INT timeoutMs) {
+  if (count > 0 && fds == nullptr) {
+    WSASetLastError(WSAEFAULT);
+    return SOCKET_ERROR;
+  }
+  std::vector<pollfd> polled(count);
+  for (ULONG i = 0; i < count; ++i) polled[i] = {static_cast<int>(fds[i].fd), fds[i].events, 0};
+  int ready;
+  do {
+    ready = ::poll(polled.data(), count, timeoutMs);
+  } while (ready < 0 && errno == EINTR);
+  if (ready < 0) {
+    WSASetLastError(ztc::net::WinsockErrorFromErrno(errno));
+    return SOCKET_ERROR;
+  }
+  for (ULONG i = 0; i < count; ++i) fds[i].revents = polled[i].revents;
+  return ready;
 }

@@ -8,6 +8,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <string>
@@ -86,6 +87,16 @@ int WSACleanup();
 // The calling thread's last error (the same as GetLastError, as on Windows).
 int WSAGetLastError();
 void WSASetLastError(int error);
+
+// WSAPoll: waits until one of the sockets is ready for its events or the time-out (ms, -1 for none)
+// passes. Events and results are the POSIX poll flags (POLLRDNORM, POLLWRNORM, POLLHUP, POLLERR ...).
+// Returns the number of sockets with results, 0 on time-out, SOCKET_ERROR with the Winsock error.
+struct WSAPOLLFD {
+  SOCKET fd;
+  SHORT events;
+  SHORT revents;
+};
+int WSAPoll(WSAPOLLFD* fds, ULONG count, INT timeoutMs);
 
 namespace ztc::net {
 

@@ -148,6 +148,46 @@ TEST_F(NetSender, EverySampleIsCountedAndOnlyThoseWhoseWordCountsFitAreSent) {
   EXPECT_EQ(graph.Counted(), 3u);
 }
 
+// Five receivers that connect and leave free their entries: a receiver that comes later is taken and gets
+// the stream.
+TEST_F(NetSender, ReceiversThatLeaveFreeTheirEntries) {
+  const std::vector<std::vector<BYTE>> samples = {StreamSample(8, 1, 3000), StreamSample(8, 2, 3000)};
+  SenderGraph graph(480, samples);
+  ASSERT_EQ(graph.graph.control->Run(), S_OK);
+  for (int round = 0; round < 2; ++round) {
+    CSocket passing[kMaxNetReceivers];
+    for (CSocket& receiver : passing) ASSERT_EQ(ConnectAndReadAnnouncement(receiver), 8) << round;
+    for (CSocket& receiver : passing) receiver.Close();
+  }
+
+  CSocket datagrams;
+  ASSERT_TRUE(datagrams.Create(kNetDataPort, SOCK_DGRAM, "127.0.0.1"));
+  const int timeout = 3000;
+  datagrams.SetSockOpt(SO_RCVTIMEO, &timeout, sizeof timeout);
+  // The server thread sees the departures as they come; a new receiver may be just ahead of the last one.
+  CSocket control;
+  int announced = ConnectAndReadAnnouncement(control);
+  for (int attempt = 0; announced != 8 && attempt < 20; ++attempt) {
+    control.Close();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    announced = ConnectAndReadAnnouncement(control);
+  }
+  ASSERT_EQ(announced, 8);
+  graph.source->Open();
+
+  NetFrameReassembler reassembler(kPacketSize, 8);
+  std::vector<BYTE> buffer(kPacketSize + 1);
+  std::vector<BYTE> frame;
+  while (frame.empty()) {
+    const int n = datagrams.ReceiveFrom(buffer.data(), static_cast<int>(buffer.size()), nullptr, nullptr);
+    if (n <= 0) break;
+    if (reassembler.Accept(std::span<const BYTE>(buffer.data(), static_cast<std::size_t>(n))) ==
+        eDatagramResult::FrameCompleted)
+      reassembler.WithReadyFrame([&](std::span<BYTE> f) { frame.assign(f.begin(), f.end()); });
+  }
+  EXPECT_EQ(frame, samples[0]);
+}
+
 }  // namespace
 
 namespace {

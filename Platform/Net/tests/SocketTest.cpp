@@ -197,6 +197,37 @@ TEST_F(Sockets, OptionsTheFiltersSet) {
   EXPECT_EQ(WSAGetLastError(), WSAETIMEDOUT);
 }
 
+// WSAPoll tells which of several sockets has something to read: a pending connection, a datagram, a
+// connection its peer closed; with nothing there it times out.
+TEST_F(Sockets, PollReportsTheSocketsThatAreReady) {
+  CSocket listener, udp;
+  ASSERT_TRUE(listener.Create(0, SOCK_STREAM, "127.0.0.1"));
+  ASSERT_TRUE(listener.Listen(5));
+  ASSERT_TRUE(udp.Create(0, SOCK_DGRAM, "127.0.0.1"));
+  WSAPOLLFD fds[2] = {{listener.m_hSocket, POLLRDNORM, 0}, {udp.m_hSocket, POLLRDNORM, 0}};
+  EXPECT_EQ(WSAPoll(fds, 2, 10), 0);
+
+  CSocket client, sender;
+  ASSERT_TRUE(client.Create());
+  ASSERT_TRUE(client.Connect("127.0.0.1", PortOf(listener)));
+  ASSERT_TRUE(sender.Create(0, SOCK_DGRAM, "127.0.0.1"));
+  ASSERT_EQ(sender.SendTo("x", 1, PortOf(udp), "127.0.0.1"), 1);
+  EXPECT_EQ(WSAPoll(fds, 2, 1000), 2);
+  EXPECT_TRUE(fds[0].revents & POLLRDNORM);
+  EXPECT_TRUE(fds[1].revents & POLLRDNORM);
+
+  CSocket accepted;
+  ASSERT_TRUE(listener.Accept(accepted));
+  WSAPOLLFD connection = {accepted.m_hSocket, POLLRDNORM, 0};
+  EXPECT_EQ(WSAPoll(&connection, 1, 10), 0);
+  client.Close();
+  EXPECT_EQ(WSAPoll(&connection, 1, 1000), 1);
+  char byte;
+  EXPECT_EQ(accepted.Receive(&byte, 1), 0);
+  EXPECT_EQ(WSAPoll(nullptr, 1, 0), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAEFAULT);
+}
+
 }  // namespace
 
 namespace {
