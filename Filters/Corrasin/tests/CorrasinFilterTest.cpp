@@ -118,6 +118,25 @@ TEST_F(CorrasinTest, PlaysAStreamFileOfCodeStreamsInOrderAndLoops) {
   EXPECT_TRUE(boxes.Calls().empty());
 }
 
+// The time scale multiplies every time stamp: start = scale x frame count x frame time, stop one scaled
+// frame time later.
+TEST_F(CorrasinTest, TimeScaleMultipliesTheTimeStamps) {
+  int scale = 0;
+  control->GetTimeScale(&scale);
+  EXPECT_EQ(scale, 1);
+  ASSERT_EQ(control->SetTimeScale(3), S_OK);
+  control->GetTimeScale(&scale);
+  EXPECT_EQ(scale, 3);
+  StreamFileBuilder builder = StreamFileBuilder::Compressed(0);
+  builder.Record(WithHeader(EncodeCodeStream(32, 24, 1, 0), 0, 0));
+  const auto received = Play(WriteFile("scaled.bin", builder.Build()), 4);
+  ASSERT_GE(received.size(), 4u);
+  for (std::size_t i = 0; i < received.size(); ++i) {
+    EXPECT_EQ(received[i].start, static_cast<REFERENCE_TIME>(3 * i) * 166833) << i;
+    EXPECT_EQ(received[i].stop, received[i].start + 3 * 166833) << i;
+  }
+}
+
 TEST_F(CorrasinTest, EmptyRecordsDelayTimeStampsAndAFileOfOnlyEmptyRecordsPlaysPacedEmptySamples) {
   const auto a = WithHeader(EncodeCodeStream(16, 16, 1, 1), 0, 8);
   const auto withGap = StreamFileBuilder::Compressed(8).Record(a).Record({}).Record(a).Build();

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "Filters/Common/NetPacketiser.h"
+#include "Filters/Common/Testing/GraphTestFilters.h"
 #include "Filters/Nasprel/tests/NetPortLock.h"
 #include "Filters/Nasprel/tests/NetTestGraph.h"
 #include "Filters/Nasprel/tests/NetTestSamples.h"
@@ -303,6 +304,45 @@ TEST_F(NetSource, EmptySamplesArePacedAtTheFrameRate) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_GT(delivered, 0);
   EXPECT_LE(delivered, static_cast<long>(30 * seconds) + 3);
+}
+
+// The time scale multiplies every time stamp, of empty samples and frames alike.
+TEST_F(NetSource, TimeScaleMultipliesTheTimeStamps) {
+  TestSender sender;
+  sender.AcceptNext(kMode);
+  ReceiverGraph receiver(u"127.0.0.1", kPacketSize);
+  sender.Accepted();
+  ASSERT_EQ(receiver.loaded, S_OK);
+  IStreamSourceControl* control = Query<IStreamSourceControl>(receiver.source, IID_IStreamSourceControl);
+  int scale = 0;
+  control->GetTimeScale(&scale);
+  EXPECT_EQ(scale, 1);
+  ASSERT_EQ(control->SetTimeScale(3), S_OK);
+  control->GetTimeScale(&scale);
+  EXPECT_EQ(scale, 3);
+  control->Release();
+
+  filters_testing::RecordingSink* timed = filters_testing::RecordingSink::Make();
+  receiver.graph.builder->AddFilter(receiver.source, u"network source");
+  receiver.graph.builder->AddFilter(timed, u"timed sink");
+  IPin* out = FirstPin(receiver.source);
+  ASSERT_EQ(receiver.graph.Connect(out, timed->InputPin()), S_OK);
+  out->Release();
+  ASSERT_EQ(receiver.graph.control->Run(), S_OK);
+  ASSERT_TRUE(timed->WaitForSamples(3));
+  sender.Send(TestSender::Cut(1));
+  ASSERT_TRUE(timed->WaitForSamples(12));
+  receiver.graph.control->Stop();
+  const auto samples = timed->Samples();
+  bool frameSeen = false;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    frameSeen = frameSeen || !samples[i].data.empty();
+    EXPECT_EQ(samples[i].start, static_cast<REFERENCE_TIME>(3 * i) * 166833) << i;
+    EXPECT_EQ(samples[i].stop, samples[i].start + 3 * 166833) << i;
+  }
+  EXPECT_TRUE(frameSeen);
+  receiver.graph.builder->RemoveFilter(timed);
+  timed->Release();
 }
 
 TEST_F(NetSource, ReportsTheLoadedNameModeAndKind) {
