@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "Filters/Common/StreamFilterInterfaces.h"
 #include "Platform/Com/ComApi.h"
 #include "Platform/DirectShow/CFilterGraph.h"
 #include "Platform/DirectShow/DirectShow.h"
@@ -28,6 +29,16 @@ T* Query(IUnknown* object, REFIID iid) {
   T* result = nullptr;
   EXPECT_EQ(object->QueryInterface(iid, reinterpret_cast<void**>(&result)), S_OK);
   return result;
+}
+
+// Sets a source's time scale after checking that it starts at 1; it must read back as set.
+inline void SetTimeScaleFromDefault(IStreamSourceControl* control, int scale) {
+  int current = 0;
+  control->GetTimeScale(&current);
+  EXPECT_EQ(current, 1);
+  ASSERT_EQ(control->SetTimeScale(scale), S_OK);
+  control->GetTimeScale(&current);
+  EXPECT_EQ(current, scale);
 }
 
 inline IPin* FirstPin(IBaseFilter* filter) {

@@ -121,12 +121,7 @@ TEST_F(CorrasinTest, PlaysAStreamFileOfCodeStreamsInOrderAndLoops) {
 // The time scale multiplies every time stamp: start = scale x frame count x frame time, stop one scaled
 // frame time later.
 TEST_F(CorrasinTest, TimeScaleMultipliesTheTimeStamps) {
-  int scale = 0;
-  control->GetTimeScale(&scale);
-  EXPECT_EQ(scale, 1);
-  ASSERT_EQ(control->SetTimeScale(3), S_OK);
-  control->GetTimeScale(&scale);
-  EXPECT_EQ(scale, 3);
+  SetTimeScaleFromDefault(control, 3);
   StreamFileBuilder builder = StreamFileBuilder::Compressed(0);
   builder.Record(WithHeader(EncodeCodeStream(32, 24, 1, 0), 0, 0));
   const auto received = Play(WriteFile("scaled.bin", builder.Build()), 4);

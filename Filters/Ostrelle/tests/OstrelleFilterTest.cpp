@@ -73,6 +73,13 @@ class TestSender {
   void Accepted() {
     if (acceptor_.joinable()) acceptor_.join();
   }
+  // A network source loaded with `name`, connected to this sender, which announces `mode` to it.
+  std::unique_ptr<ReceiverGraph> Receiver(BYTE mode, const std::u16string& name = u"127.0.0.1") {
+    AcceptNext(mode);
+    auto receiver = std::make_unique<ReceiverGraph>(name, kPacketSize);
+    Accepted();
+    return receiver;
+  }
   CSocket& Connection(std::size_t n) { return *connections_[n]; }
 
   static Datagrams Cut(DWORD frame) {
@@ -121,16 +128,14 @@ class NetSource : public ::testing::Test {
 
 TEST_F(NetSource, DatagramsLostReorderedDuplicatedTruncatedOrForeignAreHandled) {
   TestSender sender;
-  sender.AcceptNext(kMode);
-  ReceiverGraph receiver(u"127.0.0.1", kPacketSize);
-  sender.Accepted();
-  ASSERT_EQ(receiver.loaded, S_OK);
-  ASSERT_EQ(receiver.Play(), S_OK);
+  const auto receiver = sender.Receiver(kMode);
+  ASSERT_EQ(receiver->loaded, S_OK);
+  ASSERT_EQ(receiver->Play(), S_OK);
   // Before a first frame is complete, empty samples are delivered.
-  EXPECT_TRUE(receiver.sink->WaitFor([&](const auto&) { return receiver.sink->EmptySamples() > 0; }, 5000));
+  EXPECT_TRUE(receiver->sink->WaitFor([&](const auto&) { return receiver->sink->EmptySamples() > 0; }, 5000));
 
   sender.Send(TestSender::Cut(1));
-  ASSERT_TRUE(Shows(receiver.sink, 1));
+  ASSERT_TRUE(Shows(receiver->sink, 1));
 
   Datagrams lost = TestSender::Cut(2);
   lost.erase(lost.begin() + 2);
@@ -152,21 +157,21 @@ TEST_F(NetSource, DatagramsLostReorderedDuplicatedTruncatedOrForeignAreHandled) 
   Datagrams reordered = TestSender::Cut(6);
   std::reverse(reordered.begin(), reordered.end());
   sender.Send(reordered);
-  ASSERT_TRUE(Shows(receiver.sink, 6));
+  ASSERT_TRUE(Shows(receiver->sink, 6));
   Datagrams duplicated = TestSender::Cut(7);
   duplicated.insert(duplicated.begin() + 2, duplicated[1]);
   duplicated.insert(duplicated.begin(), duplicated[0]);
   sender.Send(duplicated);
-  ASSERT_TRUE(Shows(receiver.sink, 7));
+  ASSERT_TRUE(Shows(receiver->sink, 7));
   sender.Send(TestSender::Cut(8));
-  ASSERT_TRUE(Shows(receiver.sink, 8));
+  ASSERT_TRUE(Shows(receiver->sink, 8));
 
-  const auto samples = receiver.sink->Samples();
+  const auto samples = receiver->sink->Samples();
   EXPECT_EQ(DistinctFrames(samples), (std::vector<DWORD>{1, 6, 7, 8}));
   for (const auto& sample : samples)
     EXPECT_EQ(sample, StreamSample(kMode, ztc::ReadBe32(sample.data() + 4), kPayload));
 
-  IStreamStatistics* statistics = Query<IStreamStatistics>(receiver.source, IID_IStreamStatistics);
+  IStreamStatistics* statistics = Query<IStreamStatistics>(receiver->source, IID_IStreamStatistics);
   DWORD frames = 0, bytes = 0;
   statistics->GetFrameCount(&frames);
   statistics->GetByteCount(&bytes);
@@ -177,19 +182,17 @@ TEST_F(NetSource, DatagramsLostReorderedDuplicatedTruncatedOrForeignAreHandled) 
 
 TEST_F(NetSource, FramesAreHandedOverWhole) {
   TestSender sender;
-  sender.AcceptNext(kMode);
-  ReceiverGraph receiver(u"127.0.0.1", kPacketSize);
-  sender.Accepted();
-  ASSERT_EQ(receiver.loaded, S_OK);
-  ASSERT_EQ(receiver.Play(), S_OK);
+  const auto receiver = sender.Receiver(kMode);
+  ASSERT_EQ(receiver->loaded, S_OK);
+  ASSERT_EQ(receiver->Play(), S_OK);
   // Frames complete while the streaming thread copies: every delivered sample is one whole frame.
   for (DWORD frame = 1; frame <= 400; ++frame) {
     sender.Send(TestSender::Cut(frame));
     if (frame % 4 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   sender.Send(TestSender::Cut(401));
-  ASSERT_TRUE(Shows(receiver.sink, 401));
-  const auto samples = receiver.sink->Samples();
+  ASSERT_TRUE(Shows(receiver->sink, 401));
+  const auto samples = receiver->sink->Samples();
   EXPECT_GT(DistinctFrames(samples).size(), 2u);
   for (const auto& sample : samples)
     ASSERT_EQ(sample, StreamSample(kMode, ztc::ReadBe32(sample.data() + 4), kPayload));
@@ -197,13 +200,11 @@ TEST_F(NetSource, FramesAreHandedOverWhole) {
 
 TEST_F(NetSource, ASecondLoadEndsTheFirstConnectionAndReceiveThreadFirst) {
   TestSender sender;
-  sender.AcceptNext(kMode);
-  ReceiverGraph receiver(u"127.0.0.1", kPacketSize);
-  sender.Accepted();
-  ASSERT_EQ(receiver.loaded, S_OK);
+  const auto receiver = sender.Receiver(kMode);
+  ASSERT_EQ(receiver->loaded, S_OK);
 
   sender.AcceptNext(kMode);
-  IFileSourceFilter* file = Query<IFileSourceFilter>(receiver.source, IID_IFileSourceFilter);
+  IFileSourceFilter* file = Query<IFileSourceFilter>(receiver->source, IID_IFileSourceFilter);
   ASSERT_EQ(file->Load(u"127.0.0.1", nullptr), S_OK);
   file->Release();
   sender.Accepted();
@@ -211,9 +212,9 @@ TEST_F(NetSource, ASecondLoadEndsTheFirstConnectionAndReceiveThreadFirst) {
   EXPECT_EQ(sender.Connection(0).Receive(&byte, 1), 0);  // the first connection is closed
 
   // The new receive thread has the data port.
-  ASSERT_EQ(receiver.Play(), S_OK);
+  ASSERT_EQ(receiver->Play(), S_OK);
   sender.Send(TestSender::Cut(1));
-  EXPECT_TRUE(Shows(receiver.sink, 1));
+  EXPECT_TRUE(Shows(receiver->sink, 1));
 }
 
 TEST_F(NetSource, LoadFailuresShowTheirMessageAndFail) {
@@ -280,10 +281,8 @@ TEST_F(NetSource, LoadFailsWhenTheDataPortIsTaken) {
   TestSender sender;
   CSocket holder;
   ASSERT_TRUE(holder.Create(kNetDataPort, SOCK_DGRAM));
-  sender.AcceptNext(kMode);
-  ReceiverGraph receiver(u"127.0.0.1", kPacketSize);
-  sender.Accepted();
-  EXPECT_EQ(receiver.loaded, E_FAIL);
+  const auto receiver = sender.Receiver(kMode);
+  EXPECT_EQ(receiver->loaded, E_FAIL);
   const auto boxes = Boxes();
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back().text, u"Failed to open UDP port 9013: another program is using it");
@@ -293,14 +292,12 @@ TEST_F(NetSource, LoadFailsWhenTheDataPortIsTaken) {
 // Before the first frame, and from a sender that never sends one, empty samples come at the frame rate.
 TEST_F(NetSource, EmptySamplesArePacedAtTheFrameRate) {
   TestSender sender;
-  sender.AcceptNext(kMode);  // 30 frames a second
-  ReceiverGraph receiver(u"127.0.0.1", kPacketSize);
-  sender.Accepted();
-  ASSERT_EQ(receiver.loaded, S_OK);
-  ASSERT_EQ(receiver.Play(), S_OK);
+  const auto receiver = sender.Receiver(kMode);  // 30 frames a second
+  ASSERT_EQ(receiver->loaded, S_OK);
+  ASSERT_EQ(receiver->Play(), S_OK);
   const auto start = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  const long delivered = receiver.sink->EmptySamples();
+  const long delivered = receiver->sink->EmptySamples();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_GT(delivered, 0);
   EXPECT_LE(delivered, static_cast<long>(30 * seconds) + 3);
@@ -309,30 +306,23 @@ TEST_F(NetSource, EmptySamplesArePacedAtTheFrameRate) {
 // The time scale multiplies every time stamp, of empty samples and frames alike.
 TEST_F(NetSource, TimeScaleMultipliesTheTimeStamps) {
   TestSender sender;
-  sender.AcceptNext(kMode);
-  ReceiverGraph receiver(u"127.0.0.1", kPacketSize);
-  sender.Accepted();
-  ASSERT_EQ(receiver.loaded, S_OK);
-  IStreamSourceControl* control = Query<IStreamSourceControl>(receiver.source, IID_IStreamSourceControl);
-  int scale = 0;
-  control->GetTimeScale(&scale);
-  EXPECT_EQ(scale, 1);
-  ASSERT_EQ(control->SetTimeScale(3), S_OK);
-  control->GetTimeScale(&scale);
-  EXPECT_EQ(scale, 3);
+  const auto receiver = sender.Receiver(kMode);
+  ASSERT_EQ(receiver->loaded, S_OK);
+  IStreamSourceControl* control = Query<IStreamSourceControl>(receiver->source, IID_IStreamSourceControl);
+  filters_testing::SetTimeScaleFromDefault(control, 3);
   control->Release();
 
   filters_testing::RecordingSink* timed = filters_testing::RecordingSink::Make();
-  receiver.graph.builder->AddFilter(receiver.source, u"network source");
-  receiver.graph.builder->AddFilter(timed, u"timed sink");
-  IPin* out = FirstPin(receiver.source);
-  ASSERT_EQ(receiver.graph.Connect(out, timed->InputPin()), S_OK);
+  receiver->graph.builder->AddFilter(receiver->source, u"network source");
+  receiver->graph.builder->AddFilter(timed, u"timed sink");
+  IPin* out = FirstPin(receiver->source);
+  ASSERT_EQ(receiver->graph.Connect(out, timed->InputPin()), S_OK);
   out->Release();
-  ASSERT_EQ(receiver.graph.control->Run(), S_OK);
+  ASSERT_EQ(receiver->graph.control->Run(), S_OK);
   ASSERT_TRUE(timed->WaitForSamples(3));
   sender.Send(TestSender::Cut(1));
   ASSERT_TRUE(timed->WaitForSamples(12));
-  receiver.graph.control->Stop();
+  receiver->graph.control->Stop();
   const auto samples = timed->Samples();
   bool frameSeen = false;
   for (std::size_t i = 0; i < samples.size(); ++i) {
@@ -341,23 +331,21 @@ TEST_F(NetSource, TimeScaleMultipliesTheTimeStamps) {
     EXPECT_EQ(samples[i].stop, samples[i].start + 3 * 166833) << i;
   }
   EXPECT_TRUE(frameSeen);
-  receiver.graph.builder->RemoveFilter(timed);
+  receiver->graph.builder->RemoveFilter(timed);
   timed->Release();
 }
 
 TEST_F(NetSource, ReportsTheLoadedNameModeAndKind) {
   TestSender sender;
-  sender.AcceptNext(3);
-  ReceiverGraph receiver(u"C:\\clips\\127.0.0.1.asf", kPacketSize);
-  sender.Accepted();
-  ASSERT_EQ(receiver.loaded, S_OK);
-  EXPECT_EQ(receiver.VideoMode(), 3);
-  IStreamSourceControl* control = Query<IStreamSourceControl>(receiver.source, IID_IStreamSourceControl);
+  const auto receiver = sender.Receiver(3, u"C:\\clips\\127.0.0.1.asf");
+  ASSERT_EQ(receiver->loaded, S_OK);
+  EXPECT_EQ(receiver->VideoMode(), 3);
+  IStreamSourceControl* control = Query<IStreamSourceControl>(receiver->source, IID_IStreamSourceControl);
   int kind = -1;
   control->GetFileKind(&kind);
   EXPECT_EQ(kind, 0);
   control->Release();
-  IFileSourceFilter* file = Query<IFileSourceFilter>(receiver.source, IID_IFileSourceFilter);
+  IFileSourceFilter* file = Query<IFileSourceFilter>(receiver->source, IID_IFileSourceFilter);
   LPOLESTR name = nullptr;
   AM_MEDIA_TYPE type{};
   ASSERT_EQ(file->GetCurFile(&name, &type), S_OK);
