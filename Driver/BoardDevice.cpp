@@ -202,7 +202,7 @@ void BoardDevice::Dpc() {
       const ULONG expected = ExpectedBootCode(FunctionOfChip(chips_[c].ModeWord(), c));
       if (code != expected && code != kBootCodeAny) continue;
       // A chip whose parameters did not go in is not ready: its configuration then fails.
-      const bool programmed = ChipParameters(chips_[c]).Program(false);
+      const bool programmed = ChipParameters(chips_[c]).ProgramAfterBoot();
       bootProgrammed_[c] = programmed;
       if (programmed) KeSetEvent(&ready_[c], 0, FALSE);
     }
@@ -305,7 +305,7 @@ NTSTATUS BoardDevice::DrainClones(PKSPIN pin) {
   PKSSTREAM_POINTER oldest = KsPinGetFirstCloneStreamPointer(pin);
   ULONG waited = 0;
   while (oldest != nullptr) {
-    if (waited == kDrainStepsWithoutProgress) return STATUS_TIMEOUT;
+    if (waited == kDrainStepsWithoutProgress) return STATUS_IO_TIMEOUT;
     KeDelayExecutionThread(KernelMode, FALSE, &step);
     PKSSTREAM_POINTER now = KsPinGetFirstCloneStreamPointer(pin);
     waited = now == oldest ? waited + 1 : 0;

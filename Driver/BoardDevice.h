@@ -73,8 +73,9 @@ class BoardDevice : public TransferHost {
   bool I2cWrite(UCHAR device, UCHAR reg, UCHAR data) { return videoPath_.I2cWrite(device, reg, data); }
   bool I2cRead(UCHAR device, UCHAR reg, UCHAR& data) { return videoPath_.I2cRead(device, reg, data); }
   eBoardState GetBoardState() const { return state_; }
-  // At run to pause: waits while the pin has a clone. STATUS_TIMEOUT when the oldest clone has not completed
-  // within 5 s; the pin must then fail its state change and keep its clones' frames.
+  // At run to pause: waits while the pin has a clone. STATUS_IO_TIMEOUT (an error, so that the class layer
+  // does not step the pin) when the oldest clone has not completed within 5 s; the pin must then fail its
+  // state change and keep its clones' frames.
   NTSTATUS DrainClones(PKSPIN pin);
 
   // TransferHost

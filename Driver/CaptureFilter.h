@@ -19,6 +19,7 @@ class CaptureFilter : public FilterBase, public ChipParameterOwner {
   NTSTATUS Close(PIRP) { return STATUS_SUCCESS; }
 
   tCaptureBoardParms* CaptureParameters() override { return &block_; }
+  SpinLock* ParameterLock() override { return &lock_; }
 
   // The live capture range from chip 0's video mode and stream format (called under the filter lock).
   static void ChooseOutputFormat(const tCaptureBoardParms& block);

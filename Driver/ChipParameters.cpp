@@ -55,6 +55,14 @@ bool ChipParameters::Program(bool live) {
   }
 }
 
+bool ChipParameters::ProgramAfterBoot() {
+  auto* owner = static_cast<ChipParameterOwner*>(chip_.Owner());
+  SpinLock* lock = owner == nullptr ? nullptr : owner->ParameterLock();
+  if (lock == nullptr) return Program(false);
+  SpinLockGuard guard(*lock);
+  return Program(false);
+}
+
 void ChipParameters::ReadEncoderRecord(BYTE* buffer, ULONG& size) {
   if (size == 0) {
     size = ChipRecordForm::kEncoderBytes;

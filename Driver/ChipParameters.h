@@ -31,6 +31,9 @@ class ChipParameters {
   // The chip's function's record from its owner. No owner, or a function without parameters other than 0:
   // false. Function 0: true.
   bool Program(bool live);
+  // The after-boot form under the owner's parameter lock: the deferred procedure call reads (and for the
+  // codec writes) the owner's blocks while a Set may be storing them.
+  bool ProgramAfterBoot();
 
   bool WriteEncoderRecord(const tZtcKelEncoderType2Parms& record, bool live);
   bool WriteCombinedRecord(const ChipRecordForm::CombinedBytes& combined);

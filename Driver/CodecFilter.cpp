@@ -481,7 +481,12 @@ NTSTATUS CodecOutputPin::SetState(PKSPIN pin, KSSTATE to, KSSTATE from) {
   if (filter == nullptr || device == nullptr) return STATUS_SUCCESS;
   if (from == KSSTATE_RUN && to == KSSTATE_PAUSE) {
     device->DisableQueue(filter->modeWord);
-    device->DrainClones(pin);
+    const NTSTATUS drained = device->DrainClones(pin);
+    if (drained != STATUS_SUCCESS) {
+      // The pin stays running with its outstanding frames.
+      device->EnableQueue(filter->modeWord);
+      return drained;
+    }
   }
   return STATUS_SUCCESS;
 }

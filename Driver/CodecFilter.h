@@ -29,6 +29,7 @@ class CodecFilter : public FilterBase, public ChipParameterOwner {
 
   tCodecBoardParms* CodecParameters() override { return &block_; }
   ULONG* HostParameterBlock() override { return host_; }
+  SpinLock* ParameterLock() override { return &lock_; }
 
   bool ClaimKind(ULONG kind);
   void SetStreamFormat(BYTE format);

@@ -48,8 +48,8 @@ NTSTATUS CommonProperties::ChipRegisters(PropertyRequest& request, BoardDevice& 
   tChipRegisterBlock block{};
   if (!request.ReadRecord(&block, kSize)) return STATUS_INVALID_PARAMETER;
   if (ChipCount(modeWord) > 0) {
-    device.WriteChipMemory(block);
-    return STATUS_SUCCESS;
+    // A window that does not read back as written (read-only memory, or a chip that changed it) failed.
+    return device.WriteChipMemory(block) ? STATUS_SUCCESS : STATUS_UNSUCCESSFUL;
   }
   for (LONG c = 0; c < 2; ++c) {
     const ULONG word = (static_cast<ULONG>(block.chip[c].pllHigh) << 16) + block.chip[c].pllLow;

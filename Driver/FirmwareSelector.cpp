@@ -12,22 +12,33 @@ const char16_t* const FirmwareSelector::kDecoderPath =
 
 FirmwareSelector::FirmwareSelector() : encoderPath_(kEncoderPath) {}
 
-void FirmwareSelector::SetEncoderExtension(const char16_t* extension) {
-  encoderPath_.replace(encoderPath_.size() - 4, 4, extension);
+namespace {
+
+std::u16string WithExtension(std::u16string path, const char16_t* extension) {
+  return path.replace(path.size() - 4, 4, extension);
+}
+
+}  // namespace
+
+std::u16string FirmwareSelector::EncoderPath() const {
+  std::lock_guard guard(lock_);
+  return encoderPath_;
 }
 
 void FirmwareSelector::ChooseEncoderExtension() {
-  SetEncoderExtension(u".kel");
-  if (FirmwareFile::Exists(encoderPath_)) return;
-  SetEncoderExtension(u".vrd");
-  if (FirmwareFile::Exists(encoderPath_)) return;
-  SetEncoderExtension(u".kel");
+  // The files are looked at outside the lock; only the choice replaces the path.
+  const std::u16string raw = WithExtension(kEncoderPath, u".kel");
+  const std::u16string combined = WithExtension(kEncoderPath, u".vrd");
+  const std::u16string& chosen =
+      FirmwareFile::Exists(raw) ? raw : (FirmwareFile::Exists(combined) ? combined : raw);
+  std::lock_guard guard(lock_);
+  encoderPath_ = chosen;
 }
 
 bool FirmwareSelector::PathForConfiguration(ULONG function, std::u16string& path) {
   ChooseEncoderExtension();
   if (IsEncoderFunction(function)) {
-    path = encoderPath_;
+    path = EncoderPath();
     return true;
   }
   if (IsDecoderFunction(function)) {
@@ -45,7 +56,7 @@ bool FirmwareSelector::PathForRestart(ULONG function, std::u16string& path) cons
     case kFunctionCapture1080:
     case kFunctionCapture720:
     case kFunctionCapture1080At25:
-      path = encoderPath_;
+      path = EncoderPath();
       return true;
     case kFunctionDecodeSd:
     case kFunctionRenderNtsc:

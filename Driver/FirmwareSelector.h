@@ -2,7 +2,11 @@
 // Which firmware file a chip loads for its function. The encoder path's extension is chosen before each
 // configuration: ".kel" when that file opens, else ".vrd" when that one opens, else ".kel" (whose load then
 // fails). The decoder firmware is always the raw image "decType2.kel".
+//
+// One selector serves both chips of a board: a pin's configuration may choose the extension while a worker
+// restarts the other pin's chip from the path last chosen, so the path is read and replaced under a lock.
 
+#include <mutex>
 #include <string>
 
 #include "Platform/Com/WinTypes.h"
@@ -26,11 +30,10 @@ class FirmwareSelector {
   // 2, 8 and 9; false for any other function.
   bool PathForRestart(ULONG function, std::u16string& path) const;
 
-  const std::u16string& EncoderPath() const { return encoderPath_; }
+  std::u16string EncoderPath() const;
 
  private:
-  void SetEncoderExtension(const char16_t* extension);
-
+  mutable std::mutex lock_;  // guards encoderPath_; held only to copy or replace it
   std::u16string encoderPath_;
 };
 

@@ -18,6 +18,7 @@ class RenderFilter : public FilterBase, public ChipParameterOwner {
   NTSTATUS Close(PIRP) { return STATUS_SUCCESS; }
 
   tRenderBoardParms* RenderParameters() override { return &block_; }
+  SpinLock* ParameterLock() override { return &lock_; }
 
   // Video modes and stream formats of the records for the pin's claimed function (connection height).
   void AdjustForFunction(ULONG modeWord, BYTE streamFormat, LONG height);

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "Driver/BoardBringUp.h"
 #include "Driver/ChipBootProtocol.h"
@@ -131,6 +133,28 @@ TEST_F(ChipOnBoard, PortSlotsOfARunningFunction) {
   EXPECT_EQ(block[0], 0x00150000u);
   EXPECT_EQ(block[3], 720u << 16);
   EXPECT_EQ(block[4], 243u << 16);
+}
+
+// One board's selector serves both chips: a worker's restart reads the encoder path while the other pin's
+// configuration chooses it again. With only the combined image installed the reader sees that path whole,
+// never a passing ".kel" nor a torn one.
+TEST(FirmwareSelectorUse, ARestartReadsTheEncoderPathWhileAConfigurationChoosesIt) {
+  testing::WriteFirmwareFile("encType2.vrd", testing::CombinedEncoderImage());
+  FirmwareSelector firmware;
+  std::atomic<bool> done{false};
+  std::thread chooser([&] {
+    std::u16string path;
+    for (int n = 0; n < 300; ++n) firmware.PathForConfiguration(kFunctionCaptureNtsc, path);
+    done = true;
+  });
+  int wrong = 0;
+  while (!done) {
+    std::u16string path;
+    ASSERT_TRUE(firmware.PathForRestart(kFunctionCaptureNtsc, path));
+    if (!EndsWith(path, u"\\ESW\\encType2.vrd")) ++wrong;
+  }
+  chooser.join();
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(ChipOnBoard, AVrdPathAlwaysTakesTheCombinedLoader) {

@@ -448,6 +448,39 @@ TEST_F(Filters, AOneChipCaptureReturnsItsHalfForBothAndABusyBoardRefusesTheRende
   EXPECT_EQ(ztc::ks::SetPinState(renderPin, KSSTATE_ACQUIRE), STATUS_INSUFFICIENT_RESOURCES);
 }
 
+// With a pin holding chips, a chip register Set writes the memory windows verified: a window in read-only
+// memory does not read back and the Set fails; RAM and skipped windows succeed.
+TEST_F(Filters, AChipMemorySetThatDoesNotVerifyFails) {
+  Boot(BoardVariant::TwoChipSd);
+  KsHandle capture = Open(kCaptureFilter);
+  KsHandle pin = 0;
+  ASSERT_EQ(
+      CreatePin(capture, 0, FormatOf(MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed)), pin),
+      STATUS_SUCCESS);
+  ASSERT_EQ(ztc::ks::SetPinState(pin, KSSTATE_ACQUIRE), STATUS_SUCCESS);
+  struct tCase {
+    ULONG address[2];
+    BYTE skip[2];
+    NTSTATUS status;
+  };
+  const tCase cases[] = {
+      {{0x00100000, 0x00100000}, {0, 0}, STATUS_SUCCESS},
+      {{0x00100000, 0x00000000}, {0, 0}, STATUS_UNSUCCESSFUL},  // chip 1's window in the boot ROM
+      {{0x00000000, 0x00100000}, {0, 0}, STATUS_UNSUCCESSFUL},
+      {{0x00000000, 0x00000000}, {1, 1}, STATUS_SUCCESS},  // nothing written
+  };
+  for (const tCase& c : cases) {
+    tChipRegisterBlock block{};
+    for (int chip = 0; chip < 2; ++chip) {
+      block.chip[chip].memoryAddress = c.address[chip];
+      block.chip[chip].skipMemory = c.skip[chip];
+      for (int w = 0; w < 64; ++w) block.chip[chip].memory[w] = 0x5A5A0000u + chip;
+    }
+    EXPECT_EQ(Set(capture, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_CHIPREGISTERS, block), c.status)
+        << std::hex << c.address[0] << " " << c.address[1];
+  }
+}
+
 TEST_F(Filters, RenderedSamplesReachTheVideoSinkAndAreCounted) {
   Boot(BoardVariant::TwoChipSd);
   const std::vector<UCHAR> field = CaptureNtscField();

@@ -208,6 +208,49 @@ TEST_F(Transfer, AStalledTransferTimesOutIsAbortedAndTheNextRequestSucceeds) {
   EXPECT_TRUE(delivered);
 }
 
+// A frame that never completes holds the drain at run to pause: after its bound the state change fails
+// with an error (not a success code that would step the pin with its queue open), and the pin runs on.
+TEST_F(Transfer, ADrainThatTimesOutFailsTheStepToPauseWithAnError) {
+  setenv("ZTC_TEST_HOLD_CLONE", "1", 1);
+  Boot(BoardConfig::ForVariant(BoardVariant::TwoChipSd), kFunctionCaptureNtsc, true);
+  ASSERT_EQ(ztc::ks::SetPinState(pin_, KSSTATE_RUN), STATUS_SUCCESS);
+  std::vector<UCHAR> data;
+  ztc::ks::FrameInfo info;
+  ASSERT_EQ(Collect(data, info), STATUS_SUCCESS);
+  unsetenv("ZTC_TEST_HOLD_CLONE");
+  EXPECT_NE(ztc::ks::SetPinState(pin_, KSSTATE_PAUSE), STATUS_SUCCESS);
+  EXPECT_TRUE(NT_ERROR(report_->drainStatus)) << std::hex << report_->drainStatus;
+  // Still running: its queue takes requests and frames come.
+  ASSERT_EQ(Collect(data, info), STATUS_SUCCESS);
+  EXPECT_GT(info.dataUsed, 16u);
+  EXPECT_EQ(ztc::ks::SetPinState(pin_, KSSTATE_PAUSE), STATUS_SUCCESS);
+}
+
+// The after-boot programming reads the owner's block under the owner's lock: while a property Set holds it,
+// a chip's boot does not complete (the restart's wait for the ready chip runs out); once it is free, the
+// boot completes.
+TEST_F(Transfer, AfterBootProgrammingWaitsForTheOwnersParameterLock) {
+  Boot(BoardConfig::ForVariant(BoardVariant::TwoChipSd), kFunctionCaptureNtsc, true);
+  ASSERT_EQ(ztc::ks::SetPinState(pin_, KSSTATE_PAUSE), STATUS_SUCCESS);
+  CodecChip& chip = report_->device->Chip(0);
+  auto* owner = static_cast<ChipParameterOwner*>(chip.Owner());
+  ASSERT_NE(owner, nullptr);
+  ASSERT_NE(owner->ParameterLock(), nullptr);
+  const ULONG modeWord = chip.ModeWord();
+  ASSERT_TRUE(ChipNamed(modeWord, 0));
+  const auto restart = [this, modeWord] {
+    NTSTATUS status = STATUS_PENDING;
+    std::thread([&] { status = report_->device->RestartChips(modeWord); }).join();
+    return status;
+  };
+  owner->ParameterLock()->Lock();
+  const NTSTATUS held = restart();
+  owner->ParameterLock()->Unlock();
+  EXPECT_EQ(held, STATUS_UNSUCCESSFUL);
+  EXPECT_EQ(restart(), STATUS_SUCCESS);
+  EXPECT_TRUE(report_->device->BootProgrammingSucceeded(0));
+}
+
 TEST_F(Transfer, AChipThatDoesNotBootFailsThePinsStateChange) {
   BoardConfig config = BoardConfig::ForVariant(BoardVariant::TwoChipSd);
   config.chips[0].faults.noBoot = true;

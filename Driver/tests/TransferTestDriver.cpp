@@ -3,8 +3,9 @@
 // pause, open the queue at pause to run, turn every frame into a transfer request, close and drain at run
 // to pause, stop and release at pause to stop. The environment sets the capture function
 // (ZTC_TEST_FUNCTION), the keep-header flag (ZTC_TEST_KEEP_HEADER), a filter without parameter blocks
-// (ZTC_TEST_NO_PARAMETERS) and the decode output size of a request (ZTC_TEST_OUTPUT_BYTES); the status of
-// the last state change is kept for the tests.
+// (ZTC_TEST_NO_PARAMETERS), the decode output size of a request (ZTC_TEST_OUTPUT_BYTES) and a frame whose
+// clone the pin keeps without submitting it (ZTC_TEST_HOLD_CLONE: it is let go once a drain has given up on
+// it); the status of the last state change is kept for the tests.
 
 #include <time.h>
 
@@ -26,6 +27,12 @@ namespace {
 using tressil::BoardDevice;
 
 tressil::testing::tTransferTestReport report;
+// The held clone is the pin's newest: nothing is submitted while it is held, so that the engine, which
+// completes a pin's oldest clone, never takes it. It is the third frame: the first completes once the
+// second is queued (an idle capture waits for the next request).
+PKSSTREAM_POINTER heldClone = nullptr;
+bool cloneHeld = false;  // once per driver load
+ULONG submitted = 0;
 
 ULONG EnvironmentValue(const char* name, ULONG fallback) {
   const char* text = std::getenv(name);
@@ -48,6 +55,7 @@ class TestFilter : public tressil::FilterBase, public tressil::ChipParameterOwne
   }
   tCodecBoardParms* CodecParameters() override { return &codec_; }
   ULONG* HostParameterBlock() override { return host_; }
+  tressil::SpinLock* ParameterLock() override { return &lock_; }
 
  private:
   tCaptureBoardParms parms_{};
@@ -63,6 +71,7 @@ class TestRenderFilter : public tressil::FilterBase, public tressil::ChipParamet
   }
   NTSTATUS Close(PIRP) { return STATUS_SUCCESS; }
   tRenderBoardParms* RenderParameters() override { return &parms_; }
+  tressil::SpinLock* ParameterLock() override { return &lock_; }
 
  private:
   tRenderBoardParms parms_{};
@@ -103,6 +112,7 @@ NTSTATUS TestPinProcess(PKSPIN pin) {
   auto* object = static_cast<TestPin*>(pin->Context);
   BoardDevice* device = DeviceOf(pin);
   for (;;) {
+    if (heldClone != nullptr) return STATUS_SUCCESS;
     tressil::StreamPointerHolder leading;
     leading.FromLeadingEdge(pin);
     if (leading.Empty()) return STATUS_SUCCESS;
@@ -111,6 +121,13 @@ NTSTATUS TestPinProcess(PKSPIN pin) {
     if (clone.Empty()) {
       KsStreamPointerUnlock(leading.Get(), FALSE);
       return STATUS_SUCCESS;
+    }
+    if (!cloneHeld && submitted >= 2 && EnvironmentValue("ZTC_TEST_HOLD_CLONE", 0) != 0) {
+      cloneHeld = true;
+      heldClone = clone.Get();
+      clone.Reset();
+      KsStreamPointerAdvanceOffsetsAndUnlock(leading.Get(), 0, 0, TRUE);
+      continue;
     }
     auto* request = static_cast<tressil::tTransferRequest*>(clone.Get()->Context);
     request->Data = clone.Get()->StreamHeader->Data;
@@ -125,6 +142,7 @@ NTSTATUS TestPinProcess(PKSPIN pin) {
       clone.Delete();
     } else {
       clone.Reset();
+      ++submitted;
     }
   }
 }
@@ -154,6 +172,12 @@ NTSTATUS TestPinSetState(PKSPIN pin, KSSTATE to, KSSTATE from) {
     device->DisableQueue(object->modeWord);
     report.drainStatus = device->DrainClones(pin);
     status = report.drainStatus;
+    if (status != STATUS_SUCCESS) {
+      // The pin stays running.
+      device->EnableQueue(object->modeWord);
+      if (heldClone != nullptr) KsStreamPointerDelete(heldClone);
+      heldClone = nullptr;
+    }
   } else if (to == KSSTATE_STOP || (from == KSSTATE_PAUSE && to == KSSTATE_ACQUIRE)) {
     device->StopChips(object->modeWord);
     if (to == KSSTATE_STOP) device->ReleaseFunction(object->modeWord);
@@ -174,6 +198,9 @@ extern "C" BoardDevice* TransferTestDevice(ULONG) {
 
 extern "C" NTSTATUS DriverEntry(PDRIVER_OBJECT driverObject, PUNICODE_STRING registryPath) {
   // The board's device entries; the filters and pins here are the test's own.
+  cloneHeld = false;
+  heldClone = nullptr;
+  submitted = 0;
   const tressil::tDriverDispatch board = tressil::DriverDispatchTable();
   tressil::tDriverDispatch dispatch;
   dispatch.device = board.device;

@@ -87,6 +87,8 @@ ULONG RtlNtStatusToDosError(NTSTATUS status) {
       return 1813;  // ERROR_RESOURCE_TYPE_NOT_FOUND
     case 0xC000009A:
       return 1450;  // ERROR_NO_SYSTEM_RESOURCES
+    case 0xC00000B5:
+      return 121;  // ERROR_SEM_TIMEOUT
     case 0xC00000A3:
       return 21;  // ERROR_NOT_READY
     case 0xC00000BA:
