@@ -223,6 +223,8 @@ void TransferEngine::EnableQueue(ULONG modeWord) {
   RequestQueue* queue = QueueOf(modeWord);
   if (queue == nullptr || !queue->hasEnable) return;
   if (queue == &queues_[kDualQueue]) dualFailureLatch_ = false;
+  // The pin booted its chips on its way to run.
+  if (queue != &queues_[kDualQueue]) restartPending_[queue - queues_] = false;
   KeSetEvent(&queue->enable, 0, FALSE);
 }
 
@@ -373,9 +375,28 @@ bool TransferEngine::WaitForTransfer(ULONG count, const ULONG* channels) {
          STATUS_WAIT_0;
 }
 
+bool TransferEngine::RestartToRecover(RequestQueue& queue, ULONG modeWord) {
+  // A closing queue drains at once; its pin boots the chips again on its way through pause.
+  if (KeReadStateEvent(&queue.enable) == 0 || queue.stop) return false;
+  WaitCharge charge;
+  if (!NT_SUCCESS(host_->RestartChips(modeWord))) return false;
+  host_->EnableInterruptsOfChips(modeWord);
+  return true;
+}
+
 void TransferEngine::ServeChipRequest(LONG chip, PKSPIN pin, PKSSTREAM_POINTER clone) {
   tTransferRequest& request = RequestOf(clone);
   CodecChip& codec = host_->Chip(chip);
+  // A chip whose field header did not come has stopped coding: it boots again before its next request,
+  // which then captures on. A restart that fails fails the request and is tried again at the next one.
+  if (restartPending_[chip] && request.Direction == kDirectionBoardToHost) {
+    if (RestartToRecover(queues_[chip], request.ModeWord)) {
+      restartPending_[chip] = false;
+    } else if (KeReadStateEvent(&queues_[chip].enable) != 0) {
+      CompleteRequest(pin, false);
+      return;
+    }
+  }
   LONG slot = 0;
   LONG acquired = 0;
   {
@@ -416,7 +437,7 @@ void TransferEngine::ServeChipRequest(LONG chip, PKSPIN pin, PKSSTREAM_POINTER c
     CompleteRequest(pin, false);
     dma_.ReleaseChannel(channel);
     codec.ReleaseDmaPort(slot);
-    if (headerMissing) DisableQueue(modeWord);
+    if (headerMissing) restartPending_[chip] = true;
     return;
   }
   bool success = true;
@@ -559,12 +580,7 @@ bool TransferEngine::RecoverDualCapture(PKSSTREAM_POINTER clone) {
        function != kFunctionCapture1080At25)) {
     return false;
   }
-  // A closing queue drains at once.
-  RequestQueue& queue = queues_[kDualQueue];
-  if (KeReadStateEvent(&queue.enable) == 0 || queue.stop) return false;
-  WaitCharge charge;
-  if (!NT_SUCCESS(host_->RestartChips(request.ModeWord))) return false;
-  host_->EnableInterruptsOfChips(request.ModeWord);
+  if (!RestartToRecover(queues_[kDualQueue], request.ModeWord)) return false;
   dualFailureLatch_ = false;
   return true;
 }
@@ -655,12 +671,21 @@ bool TransferEngine::PrepareDualBoardToHost(ULONG function, PKSSTREAM_POINTER cl
     header->DataUsed = 2 * perChip;
     return true;
   }
-  // Chip 0's segment, then chip 1's, each led by its header; both headers stay.
+  // Chip 0's segment, then chip 1's, each led by its header; both headers stay. The two halves of a sample
+  // belong to one field (the same parity and frame number): chips that are out of step fail the request,
+  // and the failure boots both again, in step.
   ULONGLONG used = 0;
+  ULONG chip0Field[2] = {};
   for (ULONG c = 0; c < 2; ++c) {
     if (used + kHeaderBytes > frame) return false;
     ULONG words[4] = {};
     if (!ReadFieldHeader(c, words)) return false;
+    if (c == 0) {
+      chip0Field[0] = words[0];
+      chip0Field[1] = words[1];
+    } else if (words[0] != chip0Field[0] || words[1] != chip0Field[1]) {
+      return false;
+    }
     const ULONGLONG payload = 4ULL * words[3];
     if (used + kHeaderBytes + payload > frame) return false;
     std::memcpy(data + used, words, kHeaderBytes);

@@ -96,10 +96,13 @@ class TransferEngine {
   // After a failed two-chip transfer: boots both chips of a two-chip capture again and clears the failure
   // latch; false for other requests, a closed queue or a restart that fails.
   bool RecoverDualCapture(PKSSTREAM_POINTER clone);
+  // Boots the mode word's chips again after a failure while their queue is open; false for a closed or
+  // stopping queue or a restart that fails.
+  bool RestartToRecover(RequestQueue& queue, ULONG modeWord);
   // Board to host and host to board parts of a one-chip request: false fails it. *dma: whether a DMA part
   // follows (else the request is done).
   bool PrepareBoardToHost(ULONG channel, LONG chip, ULONG function, PKSSTREAM_POINTER clone, bool& dma,
-                          ULONG& closeQueue);
+                          ULONG& headerMissing);
   bool PrepareHostToBoard(ULONG channel, LONG chip, ULONG function, PKSSTREAM_POINTER clone);
   bool PrepareDualBoardToHost(ULONG function, PKSSTREAM_POINTER clone);
   bool PrepareDualHostToBoard(PKSSTREAM_POINTER clone);
@@ -127,6 +130,8 @@ class TransferEngine {
   std::atomic<ULONGLONG> sampleCounters_[2] = {0, 0};
   std::atomic<ULONG> lastFieldId_{0};
   std::atomic<bool> dualFailureLatch_{false};
+  // Per chip: its field header did not come, so it boots again before its next board-to-host request.
+  std::atomic<bool> restartPending_[2] = {false, false};
   std::atomic<ULONGLONG> servedRequests_{0};
   std::atomic<ULONGLONG> serveTicks_{0};
   std::atomic<ULONGLONG> waitTicks_{0};

@@ -185,6 +185,34 @@ TEST_F(Transfer, TwoChipCaptureDeliversChromaThenLumaInOneSample) {
   EXPECT_EQ(info.duration, testing::kTestFrameTime);
 }
 
+// Chip 0 of a two-chip capture boots again on its own, so that it starts over behind chip 1: its headers
+// no longer name chip 1's field. No sample pairs two fields; the capture boots both chips again, in step,
+// and delivers whole fields.
+TEST_F(Transfer, TwoChipCaptureOutOfStepIsNotPairedAndRecovers) {
+  Boot(BoardConfig::ForVariant(BoardVariant::HdModule), kFunctionCapture1080, false);
+  ASSERT_EQ(ztc::ks::SetPinState(pin_, KSSTATE_RUN), STATUS_SUCCESS);
+  std::vector<UCHAR> data;
+  ztc::ks::FrameInfo info;
+  for (int n = 0; n < 3; ++n) ASSERT_EQ(Collect(data, info), STATUS_SUCCESS);
+  const ULONG modeWord = report_->device->Chip(0).ModeWord();
+  ASSERT_EQ(ChipCount(modeWord), 2u);
+  NTSTATUS restarted = STATUS_PENDING;
+  std::thread([&] { restarted = report_->device->RestartChips(SetFunctionOfChip(modeWord, 1, 0)); }).join();
+  ASSERT_EQ(restarted, STATUS_SUCCESS);
+  int good = 0;
+  for (int n = 0; n < 60 && good < 10; ++n) {
+    ASSERT_EQ(Collect(data, info), STATUS_SUCCESS);
+    if (data.empty()) continue;
+    ++good;
+    ASSERT_GT(data.size(), 32u);
+    const size_t luma = 16 + 4ull * Be32(data, 12);
+    ASSERT_LE(luma + 16, data.size());
+    EXPECT_EQ(Be32(data, 0), Be32(data, luma)) << "sample " << n;
+    EXPECT_EQ(Be32(data, 4), Be32(data, luma + 4)) << "sample " << n;
+  }
+  EXPECT_EQ(good, 10);
+}
+
 TEST_F(Transfer, AStalledTransferTimesOutIsAbortedAndTheNextRequestSucceeds) {
   Boot(BoardConfig::ForVariant(BoardVariant::TwoChipSd), kFunctionCaptureNtsc, true);
   Board().SetDmaStall(0, true);
@@ -249,6 +277,33 @@ TEST_F(Transfer, AfterBootProgrammingWaitsForTheOwnersParameterLock) {
   EXPECT_EQ(held, STATUS_UNSUCCESSFUL);
   EXPECT_EQ(restart(), STATUS_SUCCESS);
   EXPECT_TRUE(report_->device->BootProgrammingSucceeded(0));
+}
+
+// A one-chip capture whose chip stops coding (no field header comes): that request fails, the chip boots
+// again before the next one and the capture goes on, the queue open all the while.
+TEST_F(Transfer, AOneChipCaptureWhoseHeaderDoesNotComeBootsTheChipAgainAndCapturesOn) {
+  Boot(BoardConfig::ForVariant(BoardVariant::TwoChipSd), kFunctionCaptureNtsc, true);
+  ASSERT_EQ(ztc::ks::SetPinState(pin_, KSSTATE_RUN), STATUS_SUCCESS);
+  std::vector<UCHAR> data;
+  ztc::ks::FrameInfo info;
+  ASSERT_EQ(Collect(data, info), STATUS_SUCCESS);
+  ASSERT_GT(info.dataUsed, 16u);
+  CodecChip& chip = report_->device->Chip(0);
+  ASSERT_TRUE(ChipNamed(chip.ModeWord(), 0));
+  chip.SetBootMode(CodecChip::kCommandHalt, 0, nullptr, 0, true);
+  bool failed = false;
+  for (int n = 0; n < 8 && !failed; ++n) {
+    ASSERT_EQ(Collect(data, info), STATUS_SUCCESS);
+    failed = info.dataUsed == 0;
+  }
+  ASSERT_TRUE(failed);
+  int good = 0;
+  for (int n = 0; n < 10 && good < 3; ++n) {
+    ASSERT_EQ(Collect(data, info), STATUS_SUCCESS);
+    if (info.dataUsed > 16) ++good;
+  }
+  EXPECT_EQ(good, 3);
+  EXPECT_EQ(report_->refused, 0u);
 }
 
 TEST_F(Transfer, AChipThatDoesNotBootFailsThePinsStateChange) {
