@@ -4,9 +4,12 @@
 // wait for the boot code) and in the restart form (halt keeping the owner, reload, start, wait).
 //
 // The ready event is set by the device's deferred procedure call when the chip reports its boot code; the
-// interrupt enables are changed through the caller's synchronized-execution routine.
+// interrupt enables are changed through the caller's synchronized-execution routine. A configuration whose
+// firmware does not load or does not start the chip writes an event log entry that names the file, so that
+// the failed state change can be told from its status alone.
 
 #include <functional>
+#include <string>
 
 #include "Driver/CodecChip.h"
 #include "Driver/FirmwareSelector.h"
@@ -34,6 +37,8 @@ class ChipBootProtocol {
 
  private:
   static NTSTATUS WaitForBoot(PKEVENT ready);
+  // loaded: the image went in and the chip did not report its boot code; else the load failed.
+  static void ReportFirmwareFailure(LONG chip, const std::u16string& path, bool loaded, NTSTATUS status);
 };
 
 }  // namespace tressil

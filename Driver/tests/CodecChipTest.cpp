@@ -216,6 +216,30 @@ TEST_F(ChipOnBoard, MissingOrWrongFirmwareFailsTheConfiguration) {
   EXPECT_EQ(Configure(kFunctionEncodeRaw), STATUS_UNSUCCESSFUL);
 }
 
+// An image that is not whole (cut to its first 16 bytes, or to half) loads but does not start the chip: the
+// configuration fails and the event log names the firmware file; a missing file is logged as not loaded.
+TEST_F(ChipOnBoard, AFirmwareImageThatIsNotWholeFailsTheConfigurationNamingTheFile) {
+  Start();
+  const std::vector<std::uint8_t> whole = testing::RawEncoderImage();
+  for (std::size_t size : {std::size_t{16}, whole.size() / 2}) {
+    SCOPED_TRACE(size);
+    testing::WriteFirmwareFile("encType2.kel", {whole.begin(), whole.begin() + static_cast<long>(size)});
+    EXPECT_EQ(Configure(kFunctionCaptureNtsc), STATUS_UNSUCCESSFUL);
+    videoPath_.Release(lastWord_);
+    const auto records = ztc::kernel::ErrorLogRecords();
+    ASSERT_FALSE(records.empty());
+    ASSERT_EQ(records.back().strings.size(), 2u);
+    EXPECT_EQ(records.back().strings[0], "Chip 0 did not start with its firmware file");
+    EXPECT_EQ(records.back().strings[1], "\\SystemRoot\\system32\\nrw\\Virelda\\ESW\\encType2.kel");
+    EXPECT_EQ(records.back().finalStatus, STATUS_UNSUCCESSFUL);
+  }
+  std::filesystem::remove(testing::FirmwareFolder() / "encType2.kel");
+  EXPECT_EQ(Configure(kFunctionCaptureNtsc), STATUS_UNSUCCESSFUL);
+  ASSERT_FALSE(ztc::kernel::ErrorLogRecords().empty());
+  EXPECT_EQ(ztc::kernel::ErrorLogRecords().back().strings[0],
+            "Chip 0: its firmware file could not be loaded");
+}
+
 TEST_F(ChipOnBoard, AChipThatBootsLateOrNotAtAllFailsTheConfiguration) {
   BoardConfig late = BoardConfig::ForVariant(BoardVariant::OneChipSd);
   late.chips[1].faults.lateBoot = true;

@@ -131,6 +131,11 @@ TEST_P(CaptureOnEachChip, FieldsArriveMarkedAndTimeStampedWithTheHeaderAsTheFlag
   ASSERT_EQ(ztc::ks::SetPinState(pin_, KSSTATE_RUN), STATUS_SUCCESS);
   EXPECT_TRUE(report_->device->BootProgrammingSucceeded(c.chip));
   for (ULONG q = 0; q < TransferEngine::kQueueCount; ++q) {
+    // Each worker raises its own priority when it first runs, which a loaded host may delay.
+    for (int n = 0; n < 300 && report_->device->Engine().WorkerPriority(q) != TransferEngine::kWorkerPriority;
+         ++n) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     EXPECT_EQ(report_->device->Engine().WorkerPriority(q), TransferEngine::kWorkerPriority);
   }
   LONGLONG previous = -1;
@@ -291,15 +296,17 @@ TEST_F(Transfer, AOneChipCaptureWhoseHeaderDoesNotComeBootsTheChipAgainAndCaptur
   CodecChip& chip = report_->device->Chip(0);
   ASSERT_TRUE(ChipNamed(chip.ModeWord(), 0));
   chip.SetBootMode(CodecChip::kCommandHalt, 0, nullptr, 0, true);
+  // The header search counts its polls: on a loaded host it gives up well after its nominal 300 ms.
+  constexpr ULONG kPatience = 20000;
   bool failed = false;
   for (int n = 0; n < 8 && !failed; ++n) {
-    ASSERT_EQ(Collect(data, info), STATUS_SUCCESS);
+    ASSERT_EQ(Collect(data, info, kPatience), STATUS_SUCCESS);
     failed = info.dataUsed == 0;
   }
   ASSERT_TRUE(failed);
   int good = 0;
   for (int n = 0; n < 10 && good < 3; ++n) {
-    ASSERT_EQ(Collect(data, info), STATUS_SUCCESS);
+    ASSERT_EQ(Collect(data, info, kPatience), STATUS_SUCCESS);
     if (info.dataUsed > 16) ++good;
   }
   EXPECT_EQ(good, 3);

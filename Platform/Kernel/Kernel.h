@@ -6,6 +6,7 @@
 #include "Platform/Kernel/ClassLibrary.h"
 #include "Platform/Kernel/Dispatcher.h"
 #include "Platform/Kernel/Dma.h"
+#include "Platform/Kernel/ErrorLog.h"
 #include "Platform/Kernel/Interrupts.h"
 #include "Platform/Kernel/IoManager.h"
 #include "Platform/Kernel/IoSpace.h"

@@ -16,6 +16,7 @@
 #include "Include/BoardProperties.h"
 #include "Include/BoardRecords.h"
 #include "Include/DataRanges.h"
+#include "Platform/Kernel/ErrorLog.h"
 #include "Platform/Streaming/DeviceControl.h"
 
 namespace {
@@ -66,8 +67,15 @@ bool ParseOptions(int argc, char** argv, tOptions& options) {
   return true;
 }
 
+// The failed step, then what the driver wrote to the event log meanwhile (which firmware file a chip did
+// not start with, for one).
 int Fail(const char* what, NTSTATUS status) {
   std::fprintf(stderr, "ztc_live_capture: %s failed (status 0x%08X)\n", what, static_cast<unsigned>(status));
+  for (const ztc::kernel::ErrorLogRecord& record : ztc::kernel::ErrorLogRecords()) {
+    std::string text;
+    for (const std::string& part : record.strings) text += (text.empty() ? "" : ": ") + part;
+    std::fprintf(stderr, "ztc_live_capture: the driver reports: %s\n", text.c_str());
+  }
   return 1;
 }
 

@@ -23,6 +23,20 @@ void Append(std::vector<std::uint8_t>& out, std::uint32_t v) {
   PutBe32(out, out.size() - 4, v);
 }
 
+constexpr std::size_t kDescriptorBytes = 16;
+
+std::uint32_t CodeSeed(FirmwareKind kind) {
+  return kind == FirmwareKind::Encoder ? 0x2545F491u : 0x9E3779B9u;
+}
+
+std::uint32_t NextCodeWord(std::uint32_t state) {
+  return state * 1664525u + 1013904223u;
+}
+
+std::size_t CodeBytes(std::uint32_t layout) {
+  return layout == kRecordLayoutCombined ? kCombinedCodeBytes : kRawCodeBytes;
+}
+
 // Descriptor and code words of a firmware of the given kind and record layout.
 std::vector<std::uint8_t> CodeSection(FirmwareKind kind, std::uint32_t layout, std::size_t bytes) {
   std::vector<std::uint8_t> code(bytes, 0);
@@ -30,12 +44,22 @@ std::vector<std::uint8_t> CodeSection(FirmwareKind kind, std::uint32_t layout, s
   PutBe32(code, 4, kind == FirmwareKind::Encoder ? kFirmwareEncoderTag : kFirmwareDecoderTag);
   PutBe32(code, 8, layout);
   PutBe32(code, 12, kVersion);
-  std::uint32_t state = kind == FirmwareKind::Encoder ? 0x2545F491u : 0x9E3779B9u;
-  for (std::size_t at = 16; at + 4 <= bytes; at += 4) {
-    state = state * 1664525u + 1013904223u;
+  std::uint32_t state = CodeSeed(kind);
+  for (std::size_t at = kDescriptorBytes; at + 4 <= bytes; at += 4) {
+    state = NextCodeWord(state);
     PutBe32(code, at, state);
   }
   return code;
+}
+
+// Whether every code word of the firmware is in memory: an image cut short or damaged does not run.
+bool CodeIsWhole(const ChipMemory& memory, FirmwareKind kind, std::uint32_t layout) {
+  std::uint32_t state = CodeSeed(kind);
+  for (std::size_t at = kDescriptorBytes; at + 4 <= CodeBytes(layout); at += 4) {
+    state = NextCodeWord(state);
+    if (memory.Read(kFirmwareLoadAddress + static_cast<std::uint32_t>(at)) != state) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -45,13 +69,16 @@ FirmwareIdentity IdentifyFirmware(const ChipMemory& memory) {
   if (memory.Read(kFirmwareLoadAddress) != kFirmwareMagic) return id;
   const std::uint32_t tag = memory.Read(kFirmwareLoadAddress + 4);
   const std::uint32_t layout = memory.Read(kFirmwareLoadAddress + 8);
+  FirmwareIdentity found;
   if (tag == kFirmwareEncoderTag && (layout == kRecordLayoutRaw || layout == kRecordLayoutCombined)) {
-    id.kind = FirmwareKind::Encoder;
-    id.combinedRecord = layout == kRecordLayoutCombined;
+    found.kind = FirmwareKind::Encoder;
+    found.combinedRecord = layout == kRecordLayoutCombined;
   } else if (tag == kFirmwareDecoderTag && layout == kRecordLayoutRaw) {
-    id.kind = FirmwareKind::Decoder;
+    found.kind = FirmwareKind::Decoder;
+  } else {
+    return id;
   }
-  return id;
+  return CodeIsWhole(memory, found.kind, layout) ? found : id;
 }
 
 std::vector<std::uint8_t> BuildRawFirmwareImage(FirmwareKind kind) {

@@ -33,6 +33,8 @@ struct FirmwareIdentity {
   bool combinedRecord = false;
 };
 
+// The firmware in memory: Unknown unless the descriptor names a kind and layout and every code word of
+// that image is in place (a cut or damaged image never boots).
 FirmwareIdentity IdentifyFirmware(const ChipMemory& memory);
 
 std::vector<std::uint8_t> BuildRawFirmwareImage(FirmwareKind kind);

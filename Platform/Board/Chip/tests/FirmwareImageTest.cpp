@@ -73,6 +73,31 @@ TEST(FirmwareImage, CombinedImageHasTwoSectionsInWritableMemory) {
   EXPECT_EQ(IdentifyFirmware(empty).kind, FirmwareKind::Unknown);
 }
 
+// An image that is not whole is not firmware of its kind: cut to its descriptor, cut before its last code
+// word, or with one code word changed.
+TEST(FirmwareImage, AnImageThatIsNotWholeIsUnknown) {
+  const auto raw = BuildRawFirmwareImage(FirmwareKind::Encoder);
+  const auto combined = BuildCombinedEncoderImage();
+  const std::vector<std::uint8_t> combinedCode(combined.begin() + 24,
+                                               combined.begin() + 24 + ChipDriver::Be32(&combined[20]));
+  struct tCase {
+    const char* name;
+    std::vector<std::uint8_t> code;
+  };
+  std::vector<tCase> cases = {
+      {"descriptor only", {raw.begin(), raw.begin() + 16}},
+      {"last code word missing", {raw.begin(), raw.begin() + 0x7D00 - 4}},
+      {"combined code cut", {combinedCode.begin(), combinedCode.end() - 4}},
+      {"one code word changed", raw},
+  };
+  cases.back().code[0x4000] ^= 0x01;
+  for (const tCase& c : cases) {
+    ChipMemory memory;
+    memory.WriteBytes(kFirmwareLoadAddress, c.code);
+    EXPECT_EQ(IdentifyFirmware(memory).kind, FirmwareKind::Unknown) << c.name;
+  }
+}
+
 TEST(FirmwareImage, BuilderWritesTheFiveFiles) {
   const auto folder = ztc::testing::WorkDir() / "ESW";
   const std::string command =
