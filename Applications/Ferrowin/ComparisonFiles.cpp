@@ -31,6 +31,22 @@ QString FileNameOf(const QString& path) {
   return path.mid(std::max(path.lastIndexOf('\\'), path.lastIndexOf('/')) + 1);
 }
 
+QString QuotedArgument(const QString& path) {
+  QString quoted = "\"";
+  int backslashes = 0;
+  for (const QChar c : path) {
+    if (c == '\\') {
+      ++backslashes;
+    } else {
+      if (c == '"') quoted.append(QString(backslashes + 1, '\\'));
+      backslashes = 0;
+    }
+    quoted.append(c);
+  }
+  quoted.append(QString(backslashes, '\\'));  // before the closing quote
+  return quoted + "\"";
+}
+
 DWORD QueryFileSize(const QString& path) {
   const QByteArray name = path.toUtf8();
   HANDLE file = CreateFile(name.constData(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,

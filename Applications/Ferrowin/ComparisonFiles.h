@@ -22,6 +22,12 @@ QString SizeMatchedJpegName(const QString& source);
 // The file name after the last backslash (or slash).
 QString FileNameOf(const QString& path);
 
+// The path as one quoted argument of a tool's command line: in double quotes, a quote inside it escaped and
+// the backslashes in front of such a quote doubled, as the Windows command-line rules read them back. A name
+// holding a quote stays one argument; a name without quotes that does not end in a backslash comes out as
+// "<path>".
+QString QuotedArgument(const QString& path);
+
 // The file's size in bytes, opened for reading with others reading; 0xFFFFFFFF when it cannot be opened.
 DWORD QueryFileSize(const QString& path);
 bool FileExists(const QString& path);

@@ -232,9 +232,9 @@ void CStillCompareDlg::DeleteOutput(const QString& path) {
 bool CStillCompareDlg::SoftwareEncode(UINT desiredKilobytes) {
   Status("Doing Software Encode...");
   const double rate = static_cast<double>(desiredKilobytes) * 8192 / (static_cast<double>(width_) * height_);
-  const QString parameters =
-      QString::asprintf("-i \"%s\" -o \"%s\" -rate %f,%f Clayers=6", sourcePath_.toUtf8().constData(),
-                        jp2Path_.toUtf8().constData(), rate, rate / 6);
+  const QString parameters = QString::asprintf(
+      "-i %s -o %s -rate %f,%f Clayers=6", ferrowin::QuotedArgument(sourcePath_).toUtf8().constData(),
+      ferrowin::QuotedArgument(jp2Path_).toUtf8().constData(), rate, rate / 6);
   DeleteOutput(jp2Path_);
   RunTool(compressPath_, parameters);
   if (ferrowin::WaitForFile(jp2Path_, 40, [this](DWORD ms) { Wait(ms); })) return true;
@@ -246,7 +246,8 @@ QString CStillCompareDlg::RenderJp2ToBmp(const QString& jp2Path) {
   const QString bmp = ferrowin::DeriveName(jp2Path, ".jp2", "_jp2.bmp");
   DeleteOutput(bmp);
   RunTool(renderPath_,
-          QString::asprintf("-i \"%s\" -o \"%s\"", jp2Path.toUtf8().constData(), bmp.toUtf8().constData()));
+          QString::asprintf("-i %s -o %s", ferrowin::QuotedArgument(jp2Path).toUtf8().constData(),
+                            ferrowin::QuotedArgument(bmp).toUtf8().constData()));
   const bool present = ferrowin::WaitForFile(bmp, 300, [this](DWORD ms) { Wait(ms); });
   Wait(500);
   return present ? bmp : QString();
@@ -259,9 +260,10 @@ bool CStillCompareDlg::ReduceJp2(int resolution, int layers) {
   const QString reduced = ferrowin::DeriveName(codeStream, "j2c", "jp2");
   DeleteOutput(codeStream);
   DeleteOutput(reduced);
-  RunTool(transcodePath_,
-          QString::asprintf("-i \"%s\" -o \"%s\" -reduce %d Clayers=%d -quiet", jp2Path_.toUtf8().constData(),
-                            codeStream.toUtf8().constData(), 5 - resolution, layers));
+  RunTool(transcodePath_, QString::asprintf("-i %s -o %s -reduce %d Clayers=%d -quiet",
+                                            ferrowin::QuotedArgument(jp2Path_).toUtf8().constData(),
+                                            ferrowin::QuotedArgument(codeStream).toUtf8().constData(),
+                                            5 - resolution, layers));
   ferrowin::WaitForFile(codeStream, 10, [this](DWORD ms) { Wait(ms); });
 
   // The rebuilt file: the full file's leading 85 bytes, then the reduced code-stream; only bytes really read.

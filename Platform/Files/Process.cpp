@@ -48,16 +48,30 @@ std::string OnPath(const std::string& name) {
   return {};
 }
 
+// A relative program path (".\tool.exe") names the program in the folder it is started in, as the shell
+// resolves it; without such a program there, the current folder and PATH as for any path.
+std::string ProgramIn(std::string_view programPath, const std::string& directory) {
+  const std::filesystem::path relative = NativePath(programPath);
+  if (!directory.empty() && !relative.empty() && relative.is_relative()) {
+    if (std::string found = FindProgram((std::filesystem::path(directory) / relative).string());
+        !found.empty())
+      return found;
+  }
+  return FindProgram(programPath);
+}
+
 DWORD Spawn(std::string_view programPath, std::string_view parameters, std::string_view folder,
             pid_t* pidOut) {
-  const std::string program = FindProgram(programPath);
-  if (program.empty()) return ERROR_FILE_NOT_FOUND;
   std::string directory;
   if (!folder.empty()) {
     directory = NativePath(folder).string();
     struct stat info {};
-    if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return ERROR_PATH_NOT_FOUND;
+    if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+      return FindProgram(programPath).empty() ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+    }
   }
+  const std::string program = ProgramIn(programPath, directory);
+  if (program.empty()) return ERROR_FILE_NOT_FOUND;
   // argv[0] is the program's native path, so that it can find files beside itself; the rest exactly as
   // split.
   std::vector<std::string> arguments = SplitCommandLine(parameters);

@@ -25,8 +25,9 @@ std::vector<std::string> SplitCommandLine(std::string_view parameters);
 std::string FindProgram(std::string_view programPath);
 
 // Starts the program with the split parameters in folder (empty: the current folder), not waited for: the
-// child is reaped when it ends. Returns 0 or a Win32 error (ERROR_FILE_NOT_FOUND for no program,
-// ERROR_PATH_NOT_FOUND for no folder). *pid receives the child's id when given.
+// child is reaped when it ends. A relative program path (".\tool.exe") is looked for in folder first.
+// Returns 0 or a Win32 error (ERROR_FILE_NOT_FOUND for no program, ERROR_PATH_NOT_FOUND for no folder).
+// *pid receives the child's id when given.
 DWORD StartProgram(std::string_view programPath, std::string_view parameters, std::string_view folder,
                    pid_t* pid = nullptr);
 

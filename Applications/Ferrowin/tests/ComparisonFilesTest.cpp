@@ -6,9 +6,26 @@
 #include <fstream>
 
 #include "Applications/Ferrowin/PaneView.h"
+#include "Platform/Files/Process.h"
 #include "Platform/Testing/TestEnvironment.h"
 
 using ferrowin::DeriveName;
+
+// Each name comes back from the tool's command line as one argument, whatever quotes and backslashes it
+// holds; plain names keep the "<path>" form.
+TEST(ComparisonFiles, QuotedArgumentIsReadBackAsTheOneName) {
+  const char* names[] = {
+      "C:\\img\\photo.bmp",        "/tmp/a b/photo.bmp",    "/tmp/x\" -o \"/tmp/evil.jp2",
+      "/tmp/x\\\" -o /tmp/evil\\", "/tmp/\"\"\"/photo.bmp", "C:\\dir\\",
+  };
+  for (const char* name : names) {
+    const QString line = "-i " + ferrowin::QuotedArgument(name) + " -o x";
+    EXPECT_EQ(ztc::files::SplitCommandLine(line.toStdString()),
+              (std::vector<std::string>{"-i", name, "-o", "x"}))
+        << line.toStdString();
+  }
+  EXPECT_EQ(ferrowin::QuotedArgument("C:\\img\\photo.bmp"), "\"C:\\img\\photo.bmp\"");
+}
 
 TEST(ComparisonFiles, DerivedNames) {
   struct Case {

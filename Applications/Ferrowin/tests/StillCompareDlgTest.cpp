@@ -13,6 +13,7 @@
 
 #include "Applications/Ferrowin/Resource.h"
 #include "Platform/Files/Paths.h"
+#include "Platform/Files/Process.h"
 #include "Platform/Imaging/Testing/BmpFixture.h"
 #include "Platform/Registry/RegKey.h"
 #include "Platform/Testing/TestEnvironment.h"
@@ -201,6 +202,40 @@ TEST_F(StillCompare, ComparesAtTheDesiredSizeAndDerivesReducedStreams) {
   const fs::path file = ztc::testing::BinaryDir().parent_path() / "screenshots" / "Ferrowin-dialog-102.png";
   fs::create_directories(file.parent_path());
   EXPECT_TRUE(shot.save(QString::fromStdString(file.string())));
+}
+
+// Out of the box the tools are the ones in the program's folder, wherever the program was started from.
+TEST_F(StillCompare, DefaultToolsAreFoundInTheProgramsFolderFromAnotherFolder) {
+  ASSERT_NE(fs::canonical(fs::current_path()), fs::canonical(ztc::testing::BinaryDir()));
+  Open();
+  EXPECT_EQ(Dialog().CompressProgram(), ".\\kdu_compress.exe");
+  Browse();
+  Click(IDC_COMPRESS);
+  EXPECT_EQ(Text(IDC_STATUS), "Done");
+  EXPECT_TRUE(boxes_.Texts().empty()) << boxes_.Texts().front().toStdString();
+  EXPECT_TRUE(fs::exists(File("photo.jp2")));
+  EXPECT_TRUE(fs::exists(File("photo_jp2.bmp")));
+}
+
+// A source whose folder name holds quotes and an option reaches each tool as one argument.
+TEST_F(StillCompare, ANameHoldingQuotesStaysOneArgument) {
+  UseTools();
+  const fs::path odd = ztc::testing::WorkDir() / "x\" -o \"evil";
+  fs::create_directories(odd);
+  source_ = odd / "photo.bmp";
+  ztc::imaging::testing::WritePhotoBmp(source_, 64, 48);
+  Open();
+  Browse();
+  Click(IDC_COMPRESS);
+  EXPECT_EQ(Text(IDC_STATUS), "Done");
+  ASSERT_FALSE(Dialog().ToolRuns().empty());
+  const auto arguments = ztc::files::SplitCommandLine(Dialog().ToolRuns()[0].second.toStdString());
+  ASSERT_EQ(arguments.size(), 7u);
+  EXPECT_EQ(arguments[1], source_.string());
+  EXPECT_EQ(arguments[3], (odd / "photo.jp2").string());
+  EXPECT_TRUE(fs::exists(odd / "photo.jp2"));
+  EXPECT_FALSE(fs::exists(ztc::testing::WorkDir() / "x"));
+  EXPECT_FALSE(fs::exists("evil"));
 }
 
 TEST_F(StillCompare, AWrongCompressPathReportsTheFailure) {

@@ -105,6 +105,19 @@ TEST(Process, ProgramsAreFoundOnThePathAndStartedWithoutWaiting) {
   EXPECT_TRUE(WaitUntil([&] { return !fs::exists(proc); }));
 }
 
+// A relative program path names the program in the folder it starts in, wherever the caller stands.
+TEST(Process, RelativeProgramPathIsFoundInTheFolderItStartsIn) {
+  const fs::path folder = ztc::testing::SystemRoot() / "C/Program Files/Tools";
+  fs::create_directories(folder);
+  fs::copy_file(ztc::testing::BinaryDir() / "ztc_files_test_echo", folder / "tool");
+  ASSERT_NE(fs::current_path(), fs::canonical(folder));
+  HINSTANCE result = ShellExecute(nullptr, "open", ".\\tool.exe", "-x", "C:\\Program Files\\Tools", SW_HIDE);
+  EXPECT_GT(reinterpret_cast<LONG_PTR>(result), 32);
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(folder / "echo.out"); }));
+  EXPECT_EQ(ReadEcho(folder / "echo.out").back(), "-x");
+  EXPECT_FALSE(fs::exists("echo.out"));
+}
+
 TEST(Process, MissingProgramOrFolderIsReported) {
   EXPECT_EQ(ztc::files::StartProgram(".\\no_such_tool.exe", "-x", ""),
             static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
