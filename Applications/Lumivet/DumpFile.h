@@ -7,14 +7,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Applications/Lumivet/RecordWalk.h"
 #include "Platform/Files/FileApi.h"
 
 namespace lumivet {
 
-class DumpFile {
+class DumpFile final : public RecordFile {
  public:
   DumpFile() = default;
-  ~DumpFile();
+  ~DumpFile() override;
   DumpFile(const DumpFile&) = delete;
   DumpFile& operator=(const DumpFile&) = delete;
 
@@ -24,11 +25,11 @@ class DumpFile {
   bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
 
   // Reads up to count bytes; false only when the read itself fails.
-  bool Read(BYTE* buffer, DWORD count, DWORD& read);
+  bool Read(BYTE* buffer, DWORD count, DWORD& read) override;
   bool Seek(std::int64_t offset);          // from the start
   bool SeekRelative(std::int64_t offset);  // from the current position
   // Bytes from the current position to the end; 0 without a file.
-  std::int64_t Remaining() const;
+  std::int64_t Remaining() const override;
 
  private:
   HANDLE handle_ = INVALID_HANDLE_VALUE;

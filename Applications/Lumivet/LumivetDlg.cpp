@@ -51,6 +51,18 @@ QIcon ProgramIcon() {
   return icon;
 }
 
+// Where the count stopped in a damaged file, and why.
+QString DamageText(const lumivet::tRecordWalk& walk) {
+  const QString where =
+      QString("The file is damaged at offset %1: record %2 ").arg(walk.offset).arg(walk.frames + 1);
+  const QString why = walk.end == lumivet::eWalkEnd::BadTag
+                          ? QString("does not start with a sample header.")
+                          : QString("should hold %1 bytes, but the file holds only %2 of them.")
+                                .arg(walk.length)
+                                .arg(walk.present);
+  return where + why + QString(" The %1 frames before it were counted.").arg(walk.frames);
+}
+
 QLineEdit* ReadOnly(QLineEdit* edit) {
   edit->setReadOnly(true);
   return edit;
@@ -186,30 +198,20 @@ void CLumivetDlg::OnAnalyze() {
   // The payloads are read through a buffer of their own size limit; their contents are not used here.
   std::vector<BYTE> payload(kAnalyzeBufferSize);
   m_nFrameCount = 0;
-  BYTE record[sizeof(tSampleRecordHeader)];
-  std::optional<tSampleRecordHeader> next;
-  while (m_file.Read(record, sizeof record, read) &&
-         (next = ReadSampleRecordHeader(std::span<const BYTE>(record, read)))) {
-    const DWORD length = next->Length();
-    if (length > m_nBufferSize) m_nBufferSize = std::int64_t{length} + 100;
-    DWORD total = 0;
-    while (total < length) {
-      const DWORD chunk = std::min<DWORD>(kAnalyzeBufferSize, length - total);
-      DWORD got = 0;
-      if (!m_file.Read(payload.data(), chunk, got)) {
-        AfxMessageBox(QString("Unexpected ReadFile Error on frame %1.  %2 bytes expected, %3 bytes read")
-                          .arg(m_nFrameCount)
-                          .arg(length)
-                          .arg(total + got));
-        m_file.Close();
-        return;
-      }
-      total += got;
-      if (got < chunk) break;  // the file ends inside this payload; it still counts
-    }
-    ++m_nFrameCount;
-    SetDlgItemText(IDC_NUMFRAMES, QString::number(m_nFrameCount));
-    repaint();
+  const lumivet::tRecordWalk walk =
+      lumivet::WalkRecords(m_file, kFirstRecordOffset, payload, [this](int frames, DWORD length) {
+        if (length > m_nBufferSize) m_nBufferSize = std::int64_t{length} + 100;
+        m_nFrameCount = frames;
+        SetDlgItemText(IDC_NUMFRAMES, QString::number(m_nFrameCount));
+        repaint();
+      });
+  if (walk.end == lumivet::eWalkEnd::ReadError) {
+    AfxMessageBox(QString("Unexpected ReadFile Error on frame %1.  %2 bytes expected, %3 bytes read")
+                      .arg(m_nFrameCount)
+                      .arg(walk.length)
+                      .arg(walk.present));
+    m_file.Close();
+    return;
   }
   SetDlgItemText(IDC_NUMFRAMES, QString::number(m_nFrameCount));
   GetDlgItem(IDC_VIEWFRAME)->setEnabled(true);
@@ -218,6 +220,7 @@ void CLumivetDlg::OnAnalyze() {
   UpdateData(FALSE);
   m_sliderFrame->setFocus();
   m_file.Seek(kFirstRecordOffset);
+  if (walk.end != lumivet::eWalkEnd::End) AfxMessageBox(DamageText(walk));
 }
 
 bool CLumivetDlg::SeekToRecord(int frame) {

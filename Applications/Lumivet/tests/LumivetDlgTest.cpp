@@ -173,10 +173,12 @@ TEST_F(LumivetDialog, AnalyzeCountsRecordsTaggedSAndGrowsTheBufferSize) {
   lumivet::testing::AppendRecord(file, "SMPL", Bytes(1000, 1));
   lumivet::testing::AppendRecord(file, "SXXX", Bytes(1050, 2));
   lumivet::testing::AppendRecord(file, "SMPL", Bytes(1200, 3));
-  lumivet::testing::AppendRecord(file, "QMPL", Bytes(10, 4));  // ends the count
+  lumivet::testing::AppendRecord(file, "QMPL", Bytes(10, 4));  // ends the count: the file is damaged there
   lumivet::testing::AppendRecord(file, "SMPL", Bytes(10, 5));
   Analyze(Write("three.bin", file));
-  EXPECT_TRUE(boxes_.Calls().empty());
+  EXPECT_EQ(boxes_.Texts(),
+            std::vector<QString>{"The file is damaged at offset 3282: record 4 does not start "
+                                 "with a sample header. The 3 frames before it were counted."});
   EXPECT_EQ(Dialog().FrameCount(), 3);
   EXPECT_EQ(Text(IDC_NUMFRAMES), "3");
   EXPECT_EQ(Text(IDC_FORMAT), "9");
@@ -189,7 +191,7 @@ TEST_F(LumivetDialog, AnalyzeCountsRecordsTaggedSAndGrowsTheBufferSize) {
   EXPECT_FALSE(Dialog().GetDlgItem(IDC_LUMA)->isEnabled());  // one-segment mode
 
   // A new analysis replaces count and mode; the buffer size only grows.
-  Analyze(Write("one.bin", lumivet::testing::MakeStreamFile(3, {Bytes(20, 0)})));
+  Analyze(Write("one.bin", lumivet::testing::MakeStreamFile(3, {Bytes(20, 7)})));
   EXPECT_EQ(Dialog().FrameCount(), 1);
   EXPECT_EQ(Dialog().VideoMode(), 3);
   EXPECT_EQ(Dialog().BufferSize(), 1300);
@@ -208,41 +210,64 @@ TEST_F(LumivetDialog, HeaderOnlyFileShowsNoFramesAndViewingFails) {
   EXPECT_EQ(boxes_.Texts(), std::vector<QString>{"Couldn't get selected Sample"});
 }
 
-TEST_F(LumivetDialog, TruncatedAndOversizedRecordsStayInsideTheBuffersAndTheFile) {
+TEST_F(LumivetDialog, ACutRecordIsNotCountedAndTheBoxSaysWhereTheFileIsDamaged) {
   // A record beyond the 2 MiB analysis buffer, a normal one, and one whose payload the file cuts short.
   const Bytes big(2097152 + 4096, 0xAB);
-  Bytes file = lumivet::testing::MakeStreamFile(4, {big, lumivet::testing::MakeSegment({0xFF, 0x4F}, 2, 4)});
+  const Bytes normal = lumivet::testing::MakeSegment({0xFF, 0x4F}, 2, 4);
+  Bytes file = lumivet::testing::MakeStreamFile(4, {big, normal});
   lumivet::testing::AppendRecordHeader(file, "SMPL", 5000);
   file.insert(file.end(), 100, 0x11);
   Analyze(Write("truncated.bin", file));
-  EXPECT_TRUE(boxes_.Calls().empty());
-  EXPECT_EQ(Dialog().FrameCount(), 3);
+  const std::int64_t third = 8 + 8 + static_cast<std::int64_t>(big.size()) + 8 + normal.size();
+  EXPECT_EQ(boxes_.Texts(),
+            std::vector<QString>{QString("The file is damaged at offset %1: record 3 should hold "
+                                         "5000 bytes, but the file holds only 100 of them. The 2 "
+                                         "frames before it were counted.")
+                                     .arg(third)});
+  EXPECT_EQ(Dialog().FrameCount(), 2);
   EXPECT_EQ(Dialog().BufferSize(), static_cast<std::int64_t>(big.size()) + 100);
-  ViewFrame(3);
-  EXPECT_EQ(boxes_.Texts(), std::vector<QString>{"Failed to read sample from file"});
 
-  // A length far beyond the file: counted, and viewing it allocates nothing for the missing bytes.
+  // A length far beyond the file: no frame, and nothing is allocated for the missing bytes.
   boxes_.Clear();
   Bytes huge = lumivet::testing::StreamFileHeader(1);
   lumivet::testing::AppendRecordHeader(huge, "SMPL", 0xFFFFFFF0u);
   huge.insert(huge.end(), 64, 0x22);
   Analyze(Write("huge.bin", huge));
-  EXPECT_EQ(Dialog().FrameCount(), 1);
-  EXPECT_EQ(Dialog().BufferSize(), std::int64_t{0xFFFFFFF0u} + 100);
-  ViewFrame(1);
-  EXPECT_EQ(boxes_.Texts(), std::vector<QString>{"Failed to read sample from file"});
+  EXPECT_EQ(Dialog().FrameCount(), 0);
+  EXPECT_EQ(boxes_.Texts(),
+            std::vector<QString>{"The file is damaged at offset 8: record 1 should hold 4294967280 "
+                                 "bytes, but the file holds only 64 of them. The 0 frames before "
+                                 "it were counted."});
 
   // A record header that runs past the end of the file is not a record.
   boxes_.Clear();
-  Bytes cut = lumivet::testing::MakeStreamFile(1, {Bytes(30, 0)});
+  Bytes cut = lumivet::testing::MakeStreamFile(1, {Bytes(30, 3)});
   cut.insert(cut.end(), {'S', 'M', 'P'});
   Analyze(Write("cut.bin", cut));
   EXPECT_EQ(Dialog().FrameCount(), 1);
   EXPECT_TRUE(boxes_.Calls().empty());
 }
 
+TEST_F(LumivetDialog, AKilledRecordingChecksUpToItsLastWholeRecordWithoutAWord) {
+  const auto frame = [](std::uint32_t n) { return lumivet::testing::MakeSegment(Bytes(40, 0x5A), n, 1); };
+  const Bytes whole = lumivet::testing::MakeStreamFile(1, {frame(0), frame(1), frame(2)});
+  // The zeroed tail of the writer's preallocation, and a record header whose sample never came.
+  Bytes zeroTail = whole;
+  zeroTail.insert(zeroTail.end(), 4096, 0);
+  Bytes headerOnly = whole;
+  lumivet::testing::AppendRecordHeader(headerOnly, "SMPL", 56);
+  headerOnly.insert(headerOnly.end(), 4096, 0);
+  for (const auto& [name, bytes] : {std::pair{"tail.bin", zeroTail}, std::pair{"header.bin", headerOnly}}) {
+    boxes_.Clear();
+    Analyze(Write(name, bytes));
+    EXPECT_TRUE(boxes_.Calls().empty()) << name;
+    EXPECT_EQ(Dialog().FrameCount(), 3) << name;
+    EXPECT_EQ(Slider()->maximum(), 3) << name;
+  }
+}
+
 TEST_F(LumivetDialog, SliderAndFrameEditFollowEachOther) {
-  Analyze(Write("five.bin", lumivet::testing::MakeStreamFile(1, std::vector<Bytes>(5, Bytes(40, 0)))));
+  Analyze(Write("five.bin", lumivet::testing::MakeStreamFile(1, std::vector<Bytes>(5, Bytes(40, 9)))));
   Slider()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
   EXPECT_EQ(Text(IDC_FRAMETOVIEW), "2");
   EXPECT_EQ(Dialog().SelectedFrame(), 2);
@@ -473,7 +498,7 @@ TEST_F(LumivetDialog, ViewerFolderFromBrowseIsStoredAndReadByTheNextDialog) {
 }
 
 TEST_F(LumivetDialog, ScreenshotOfTheAnalysedDialog) {
-  Analyze(Write("capture.bin", lumivet::testing::MakeStreamFile(3, std::vector<Bytes>(12, Bytes(64, 0)))));
+  Analyze(Write("capture.bin", lumivet::testing::MakeStreamFile(3, std::vector<Bytes>(12, Bytes(64, 9)))));
   Slider()->triggerAction(QAbstractSlider::SliderPageStepAdd);
   Dialog().resize(Dialog().sizeHint());
   Dialog().show();
