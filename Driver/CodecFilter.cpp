@@ -332,8 +332,9 @@ NTSTATUS CodecFilter::ProcessPins(BoardDevice& device, PKSPROCESSPIN input, PKSP
   const KPRIORITY saved = KeSetPriorityThread(thread, kWaitPriority);
   const bool done = submitted && KeWaitForSingleObject(&outputPin->outputDone, Executive, KernelMode, FALSE,
                                                        &wait) == STATUS_SUCCESS;
-  if (done && function == kFunctionEncodeRaw)
-    output->BytesUsed = output->StreamPointer->StreamHeader->DataUsed;
+  // Done: what the transfer delivered, which is nothing for a request that failed (a decode whose tail
+  // came short is not handed on as a whole picture).
+  if (done) output->BytesUsed = output->StreamPointer->StreamHeader->DataUsed;
   // A frame not done in time is not claimed full: it keeps what the transfer writes when it ends.
   if (!done) output->BytesUsed = 0;
   KeSetPriorityThread(thread, saved);

@@ -456,9 +456,10 @@ void TransferEngine::ServeChipRequest(LONG chip, PKSPIN pin, PKSSTREAM_POINTER c
       }
     } else {
       codec.ClosePortSlot(slot);
+      // A tail that comes short would leave stale bytes at the end of a sample reported whole.
       if (direction == kDirectionBoardToHost &&
           (function == kFunctionEncodeRaw || function == kFunctionDecodeSd)) {
-        ReadFifoTail(channel, DataOf(clone) + tailAt, kTailWords);
+        success = ReadFifoTail(channel, DataOf(clone) + tailAt, kTailWords);
       }
     }
     if (success && direction == kDirectionBoardToHost &&
@@ -511,8 +512,9 @@ bool TransferEngine::PrepareBoardToHost(ULONG channel, LONG chip, ULONG function
     if (payload > kTailBytes + 3) {
       transfer.length = static_cast<ULONG>(payload - kTailBytes);
     } else {
-      ReadFifoTail(channel, data + offset, static_cast<ULONG>(payload / 4));
+      // A payload that does not come whole fails the request rather than leave stale bytes in the sample.
       dma = false;
+      if (!ReadFifoTail(channel, data + offset, static_cast<ULONG>(payload / 4))) return false;
     }
   }
   return true;
@@ -641,10 +643,14 @@ void TransferEngine::ServeDualRequest(PKSPIN pin, PKSSTREAM_POINTER clone) {
       if (direction == kDirectionBoardToHost &&
           (function == kFunctionDecode720 || function == kFunctionDecode1080)) {
         PUCHAR data = DataOf(clone);
-        ReadFifoTail(0, data + dma_.Transfer(0).offset + dma_.Transfer(0).length, kTailWords);
-        ReadFifoTail(1, data + dma_.Transfer(1).offset + dma_.Transfer(1).length, kTailWords);
+        const bool tail0 =
+            ReadFifoTail(0, data + dma_.Transfer(0).offset + dma_.Transfer(0).length, kTailWords);
+        const bool tail1 =
+            ReadFifoTail(1, data + dma_.Transfer(1).offset + dma_.Transfer(1).length, kTailWords);
+        success = tail0 && tail1;
+      } else {
+        success = true;
       }
-      success = true;
     }
   }
   CompleteRequest(pin, success);

@@ -603,6 +603,39 @@ TEST_F(Filters, TheCodecDecodesACapturedFieldToYuy2) {
   EXPECT_TRUE(board::ReadFrameCounter(luma.data(), 720, 243, 720, 480).has_value());
 }
 
+// A decoded picture whose last 60 words do not come (a board fault): the DMA part completes and the
+// programmed-I/O tail finds 20 of its 80 words. The sample is not handed on as whole with stale bytes at
+// its end.
+TEST_F(Filters, ADecodeWhoseTailComesShortIsNotReportedWhole) {
+  Boot(BoardVariant::TwoChipSd);
+  const std::vector<UCHAR> field = CaptureNtscField();
+  ASSERT_GT(field.size(), 16u);
+  KsHandle codec = Open(kCodecFilter);
+  KsHandle input = 0;
+  ASSERT_EQ(
+      CreatePin(codec, 1, FormatOf(MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed)), input),
+      STATUS_SUCCESS);
+  KS_DATARANGE_VIDEO2 want = MakeDataRange(eRangeKind::NtscField, eRangeCoding::Yuy2);
+  KS_DATAFORMAT_VIDEOINFOHEADER2 offered{};
+  ULONG size = 0;
+  ASSERT_EQ(ztc::ks::DataIntersection(codec, 0, &want.DataRange, &offered, sizeof(offered), &size),
+            STATUS_SUCCESS);
+  offered.DataFormat.FormatSize = sizeof(offered);
+  KsHandle output = 0;
+  ASSERT_EQ(CreatePin(codec, 0, offered, output), STATUS_SUCCESS);
+  ASSERT_EQ(ztc::ks::SetPinState(output, KSSTATE_RUN), STATUS_SUCCESS);
+  ASSERT_EQ(ztc::ks::SetPinState(input, KSSTATE_RUN), STATUS_SUCCESS);
+  board::ChipFaults faults;
+  faults.cutPixels = true;
+  for (int chip = 0; chip < 2; ++chip) Board().SetChipFaults(chip, faults);
+  ztc::ks::FrameInfo info;
+  info.dataUsed = static_cast<ULONG>(field.size());
+  ASSERT_EQ(ztc::ks::SubmitFrame(input, field.data(), info.dataUsed, info), STATUS_SUCCESS);
+  std::vector<UCHAR> picture;
+  ASSERT_EQ(Collect(output, picture, info), STATUS_SUCCESS);
+  EXPECT_EQ(picture.size(), 0u);
+}
+
 TEST_F(Filters, TheCodecEncodesARawFrame) {
   Boot(BoardVariant::TwoChipSd);
   KsHandle codec = Open(kCodecFilter);

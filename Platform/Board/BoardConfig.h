@@ -24,6 +24,7 @@ struct ChipFaults {
   bool noBoot = false;      // a start never reports a boot code
   bool lateBoot = false;    // the boot code comes after the driver's 150 ms
   bool wrongCode = false;   // each firmware reports the other one's boot code
+  bool cutPixels = false;   // pictures to the pixel port lack their last 60 words
 };
 
 struct ChipConfig {

@@ -20,6 +20,7 @@ void CodecChipLink::SetFaults(const ChipFaults& faults) {
   chipFaults.doesNotBoot = faults.noBoot;
   chipFaults.bootsLate = faults.lateBoot;
   chipFaults.wrongBootCode = faults.wrongCode;
+  chipFaults.cutsPixelOutput = faults.cutPixels;
   chip_->SetFaults(chipFaults);
 }
 

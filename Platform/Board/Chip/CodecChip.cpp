@@ -28,6 +28,8 @@ constexpr std::size_t kInputStreamLimit = 4u << 20;  // words buffered behind an
 // Pictures a port queues for the host at most (the encoder stops coding earlier); beyond it the oldest
 // unread picture goes.
 constexpr std::size_t kOutputPictureLimit = 16;
+constexpr int kPixelPort = 0;
+constexpr std::size_t kCutPixelWords = 60;  // what the cutsPixelOutput fault leaves out of each picture
 constexpr auto kMailboxQuiet = std::chrono::milliseconds(20);
 constexpr auto kBootDelay = std::chrono::microseconds(500);
 constexpr auto kLateBootDelay = std::chrono::milliseconds(400);
@@ -229,6 +231,8 @@ class CodecChip::Impl::Run : public FirmwareHost {
     {
       std::lock_guard lock(chip_.mutex);
       if (!Current()) return false;
+      if (chip_.faults.cutsPixelOutput && port == kPixelPort)
+        words.resize(words.size() - std::min<std::size_t>(words.size(), kCutPixelWords));
       Port& p = chip_.ports[port];
       if (p.outPictures.size() >= kOutputPictureLimit) {
         // Drop the oldest picture that the host has not begun to read.

@@ -55,9 +55,10 @@ struct CodecChipConfig {
 
 // Fault switches a test sets to see the failures the driver must handle.
 struct CodecChipFaults {
-  bool doesNotBoot = false;    // a start runs no firmware: no code, no interrupt
-  bool bootsLate = false;      // the boot code comes after 400 ms, past the driver's 150 ms
-  bool wrongBootCode = false;  // encoder firmware reports the decoder code and the decoder the encoder one
+  bool doesNotBoot = false;      // a start runs no firmware: no code, no interrupt
+  bool bootsLate = false;        // the boot code comes after 400 ms, past the driver's 150 ms
+  bool wrongBootCode = false;    // encoder firmware reports the decoder code and the decoder the encoder one
+  bool cutsPixelOutput = false;  // each picture written to the pixel port lacks its last 60 words
 };
 
 struct CodecChipStatistics {
