@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -169,6 +170,9 @@ void ClosePin(PinObject* pin) {
   }
   delete pin;
 }
+
+// Set requests handed to a driver's property handler.
+std::atomic<ULONG> g_propertySets{0};
 
 }  // namespace
 
@@ -434,6 +438,7 @@ NTSTATUS PropertyRequest(KsHandle object, const KSPROPERTY* request, ULONG reque
   std::memcpy(requestCopy.data(), request, requestLength);
   std::vector<ULONGLONG> dataCopy((dataLength + 7) / 8 + 1);
   if (dataLength > 0) std::memcpy(dataCopy.data(), data, dataLength);
+  if (set) ++g_propertySets;
   ObjectIrp irp(file);
   irp.irp.Stack.Parameters.DeviceIoControl.InputBufferLength = requestLength;
   irp.irp.Stack.Parameters.DeviceIoControl.OutputBufferLength = dataLength;
@@ -445,6 +450,10 @@ NTSTATUS PropertyRequest(KsHandle object, const KSPROPERTY* request, ULONG reque
     std::memcpy(data, dataCopy.data(), information < dataLength ? information : dataLength);
   }
   return status;
+}
+
+ULONG PropertySetRequests() {
+  return g_propertySets.load();
 }
 
 NTSTATUS PropertySupport(KsHandle object, const GUID& set, ULONG id, ULONG* flags) {

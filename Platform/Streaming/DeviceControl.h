@@ -81,6 +81,9 @@ NTSTATUS GetPinState(KsHandle pin, KSSTATE* state);
 // Information of the request (the size for a size query).
 NTSTATUS PropertyRequest(KsHandle object, const KSPROPERTY* request, ULONG requestLength, void* data,
                          ULONG dataLength, ULONG* bytesReturned);
+// The Set requests of this process that reached a driver's property handlers so far (a trace, as the kernel's
+// debugger has one: a test sees whether a client wrote anything at all).
+ULONG PropertySetRequests();
 // KSPROPERTY_TYPE_GET and KSPROPERTY_TYPE_SET as the object's automation table serves the property;
 // STATUS_NOT_FOUND when it does not list it.
 NTSTATUS PropertySupport(KsHandle object, const GUID& set, ULONG id, ULONG* flags);
