@@ -74,6 +74,10 @@ bool FindPin(IBaseFilter* filter, IPin** pin, PIN_DIRECTION direction, int index
 }
 
 HRESULT FindFilterInCategory(REFGUID category, IBaseFilter** filter) {
+  return FindBoardFilter(category, 0, filter);
+}
+
+HRESULT FindBoardFilter(REFGUID category, int index, IBaseFilter** filter) {
   CComPtr<ICreateDevEnum> devices;
   const IID* boardInterface = BoardInterfaceOfCategory(category);
   if (SUCCEEDED(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_ALL, IID_ICreateDevEnum,
@@ -95,8 +99,10 @@ HRESULT FindFilterInCategory(REFGUID category, IBaseFilter** filter) {
         if (boardInterface &&
             SUCCEEDED(bound->QueryInterface(*boardInterface, reinterpret_cast<void**>(&board))) && board) {
           board->Release();
-          *filter = bound;
-          return S_OK;
+          if (index-- == 0) {
+            *filter = bound;
+            return S_OK;
+          }
         }
         bound->Release();
       }

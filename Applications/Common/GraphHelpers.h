@@ -45,7 +45,10 @@ const IID* BoardInterfaceOfCategory(REFGUID category);
 HRESULT RegisterGraphInRot(IUnknown* graph, DWORD* cookie);
 // The index-th pin of the direction (counting only pins of that direction); one reference for the caller.
 bool FindPin(IBaseFilter* filter, IPin** pin, PIN_DIRECTION direction, int index);
-// The first board filter of the category in the device enumerator's order; E_FAIL and null otherwise.
+// The board filter of board `index` (0 the first) among those of the category, in the device enumerator's
+// order; E_FAIL and null when there are fewer.
+HRESULT FindBoardFilter(REFGUID category, int index, IBaseFilter** filter);
+// The first board filter of the category.
 HRESULT FindFilterInCategory(REFGUID category, IBaseFilter** filter);
 
 HRESULT RunGraph(CGraphHolder& holder);

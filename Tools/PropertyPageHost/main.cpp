@@ -1,35 +1,31 @@
-// PropertyPageHost {class id}: creates the object of that class and opens the property pages it names.
+// PropertyPageHost {class id} | capture|codec|render [board index]: opens the property pages of the object
+// of that class, or of that filter of a board.
 
 #include <QApplication>
 #include <cstdio>
 
 #include "Platform/Com/ComApi.h"
+#include "Tools/PropertyPageHost/HostObject.h"
 #include "Tools/PropertyPageHost/PropertyPageFrame.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: PropertyPageHost {class id}\n");
-    return 2;
-  }
-  auto clsid = com::GuidFromString(argv[1]);
-  if (!clsid) {
-    std::fprintf(stderr, "PropertyPageHost: %s is not a class id\n", argv[1]);
-    return 2;
-  }
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
   CoInitialize(nullptr);
   IUnknown* object = nullptr;
-  HRESULT hr = CoCreateInstance(*clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&object));
+  std::string error;
+  HRESULT hr = CreateHostObject(arguments, &object, &error);
   if (FAILED(hr)) {
-    std::fprintf(stderr, "PropertyPageHost: cannot create %s: 0x%08X\n", argv[1], static_cast<unsigned>(hr));
-    return 1;
+    std::fprintf(stderr, "PropertyPageHost: %s\n", error.c_str());
+    CoUninitialize();
+    return hr == E_INVALIDARG ? 2 : 1;
   }
   int status = 0;
   {
     PropertyPageFrame frame;
     hr = frame.Open(object);
     if (FAILED(hr) || frame.PageCount() == 0) {
-      std::fprintf(stderr, "PropertyPageHost: %s offers no property page: 0x%08X\n", argv[1],
+      std::fprintf(stderr, "PropertyPageHost: the object offers no property page: 0x%08X\n",
                    static_cast<unsigned>(hr));
       status = 1;
     } else {
