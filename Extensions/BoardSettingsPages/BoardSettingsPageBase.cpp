@@ -1,5 +1,7 @@
 #include "Extensions/BoardSettingsPages/BoardSettingsPageBase.h"
 
+#include <QFontMetrics>
+
 #include "Extensions/OptionTree/ResourceStrings.h"
 #include "Platform/DirectShow/Qt/QtWindowHandles.h"
 #include "Platform/Ui/DialogControls.h"
@@ -20,7 +22,36 @@ class BoardSettingsDialog : public QWidget, public WindowMessageTarget {
   CBasePropertyPage* page_;
 };
 
+// Pixels per dialog unit of the dialog's font, as the window system takes them for a dialog template: a
+// quarter of the average width of the letters across, an eighth of the line height down. A value in the
+// wider font that stands in for "MS Sans Serif" here then has the room it has on the classic font.
+struct DialogUnits {
+  int baseX;
+  int baseY;
+  int X(int units) const { return units * baseX / 4; }
+  int Y(int units) const { return units * baseY / 8; }
+};
+
+DialogUnits PageDialogUnits() {
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setPointSize(8);
+  const QFontMetrics metrics(font);
+  const int letters =
+      metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  return DialogUnits{(letters / 26 + 1) / 2, metrics.height()};
+}
+
 }  // namespace
+
+SIZE BoardSettingsPageBase::DialogSize() {
+  const DialogUnits units = PageDialogUnits();
+  return SIZE{units.X(300), units.Y(306)};
+}
+
+QRect BoardSettingsPageBase::TreeFrame() {
+  const DialogUnits units = PageDialogUnits();
+  return QRect(units.X(7), units.Y(7), units.X(286), units.Y(292));
+}
 
 BoardSettingsPageBase::BoardSettingsPageBase(LPCSTR objectName, LPUNKNOWN outer, int dialogId,
                                              const StringTable& strings, PageMessages messages)
@@ -30,10 +61,11 @@ QWidget* BoardSettingsPageBase::CreatePageWidget(QWidget* parent) {
   ModuleStateScope module(strings_);
   auto* dialog = new BoardSettingsDialog(this, parent);
   SetDlgCtrlID(dialog, DialogId());
-  dialog->resize(kDialogSize.cx, kDialogSize.cy);
+  const SIZE size = DialogSize();
+  dialog->resize(size.cx, size.cy);
   auto* frame = new QFrame(dialog);
   frame->setFrameStyle(QFrame::Box | QFrame::Sunken);  // etched
-  frame->setGeometry(kTreeFrame);
+  frame->setGeometry(TreeFrame());
   SetDlgCtrlID(frame, kTreeFrameId);
   frame->hide();
   return dialog;
@@ -70,7 +102,7 @@ HRESULT BoardSettingsPageBase::OnDeactivate() {
 void BoardSettingsPageBase::PlaceTree(OptionTree& tree, int controlId) {
   QWidget* dialog = PageWidget();
   QWidget* frame = GetDlgItem(dialog, kTreeFrameId);
-  const QRect place = frame != nullptr ? frame->geometry() : kTreeFrame;
+  const QRect place = frame != nullptr ? frame->geometry() : TreeFrame();
   tree.Create(kOptionTreeVisibleStyle | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, place, dialog, controlId,
               kTreeOptions);
   tree.SetNotify(1, dialog);

@@ -21,8 +21,11 @@ class BoardSettingsPageBase : public CQtPropertyPage {
  public:
   static constexpr int kTreeFrameId = 206;
   static constexpr DWORD kTreeOptions = OTS_INFOPANE | OTS_SHADEDCOLUMN | OTS_SHADEDCATEGORIES;  // 0x19
-  static constexpr SIZE kDialogSize{450, 497};          // 300 x 306 dialog units in 8-point "MS Sans Serif"
-  static constexpr QRect kTreeFrame{10, 11, 429, 474};  // (7, 7), 286 x 292 dialog units
+  // The dialog, 300 x 306 dialog units of its 8-point "MS Sans Serif" font, and the frame where the tree
+  // goes, (7, 7), 286 x 292 dialog units, in pixels of the font as it is drawn here (450 x 497 and
+  // (10, 11, 429, 474) with the font's classic metrics).
+  static SIZE DialogSize();
+  static QRect TreeFrame();
 
   BOOL IsActivated() const { return activated; }
   // Commits an edit still open in the tree first: what the tree shows is what Apply writes.
@@ -33,7 +36,7 @@ class BoardSettingsPageBase : public CQtPropertyPage {
                         PageMessages messages);
 
   QWidget* CreatePageWidget(QWidget* parent) override;
-  SIZE GetPageSize() override { return kDialogSize; }
+  SIZE GetPageSize() override { return DialogSize(); }
   std::u16string GetTitle() override;
   INT_PTR OnReceiveMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
   HRESULT OnDeactivate() override;

@@ -188,4 +188,13 @@ TEST_F(CapturePage, TheCaptureKernelTexts) {
   EXPECT_EQ(f.List(36)->List()->currentText(), "5 x 3 irreversible");
 }
 
+// At the page's default size every value the tree can show fits its column in the tree's font.
+TEST_F(CapturePage, EveryValueFitsItsColumnAtTheDefaultSize) {
+  SetActive(true, true);
+  SetModes(3, 2);
+  f.board.capture.encoder[0].rateWord = MakeRateWord(RATEMODE_ML_QUALITY, 16);
+  ASSERT_EQ(f.Open(), S_OK);
+  EXPECT_EQ(f.CutValues(), std::vector<std::string>{});
+}
+
 }  // namespace

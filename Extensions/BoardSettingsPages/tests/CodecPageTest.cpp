@@ -28,7 +28,7 @@ TEST_F(CodecPage, ShowsTheStreamFormatTheEncoderAndChipZero) {
   ASSERT_NE(f.Tree(), nullptr);
   EXPECT_EQ(f.Tree()->ControlId(), 207);
   EXPECT_EQ(f.Tree()->options, 0x19u | OTS_NOTIFY);
-  EXPECT_EQ(f.Tree()->geometry(), BoardSettingsPageBase::kTreeFrame);
+  EXPECT_EQ(f.Tree()->geometry(), BoardSettingsPageBase::TreeFrame());
   EXPECT_EQ(f.Groups(), (std::vector<int>{14, 8, 60}));
   EXPECT_EQ(f.List(kVideoInterfaceList)->List()->currentText(), "RAVO Custom Specifc");
   EXPECT_EQ(f.List(kStreamFormatList)->SelectedValue(), 22);
@@ -188,6 +188,14 @@ TEST_F(CodecPage, TheInfoPaneDescribesTheSelection) {
   f.Open();
   f.Tree()->SetSelection(f.Item(kPrecisionList));
   EXPECT_EQ(f.Tree()->infoPane->Title(), "Precision");
+}
+
+// At the page's default size every value the tree can show fits its column in the tree's font.
+TEST_F(CodecPage, EveryValueFitsItsColumnAtTheDefaultSize) {
+  f.board.chips[0].chipActive = 1;
+  f.board.codec.encoder.rateWord = MakeRateWord(RATEMODE_ML_QUALITY, 16);
+  ASSERT_EQ(f.Open(), S_OK);
+  EXPECT_EQ(f.CutValues(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "Extensions/BoardSettingsPages/tests/PageFixture.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
 
+#include "Extensions/OptionTree/OptionTreeFonts.h"
 #include "Extensions/OptionTree/OptionTreeView.h"
 #include "Platform/Testing/TestEnvironment.h"
 #include "Platform/Ui/Testing/UiTestApplication.h"
@@ -83,6 +85,33 @@ QPoint RowPoint(OptionTree& tree, OptionItem* item, bool value) {
 }
 
 }  // namespace
+
+std::vector<std::string> PageFixture::CutValues() {
+  std::vector<std::string> cut;
+  OptionTree* tree = Tree();
+  if (tree == nullptr || OptionTreeFonts::Normal() == nullptr) return cut;
+  tree->Repaint();
+  const QFontMetrics metrics(*OptionTreeFonts::Normal());
+  // Rows under a collapsed category are laid out when it opens; they are seen then.
+  tree->ForEachItem(nullptr, [&](OptionItem* item) {
+    if (!tree->IsVisibleRow(item)) return 1;
+    QStringList texts;
+    if (auto* list = dynamic_cast<OptionComboItem*>(item)) {
+      for (int i = 0; i < list->List()->count(); ++i) texts << list->List()->itemText(i);
+    } else if (auto* edit = dynamic_cast<OptionEditItem*>(item)) {
+      texts << edit->DisplayText();
+    }
+#ifndef OPTIONTREE_HEX_EDITS_ONLY
+    if (auto* box = dynamic_cast<OptionCheckItem*>(item))
+      texts << box->Window()->checkedText << box->Window()->uncheckedText;
+#endif
+    for (const QString& text : texts)
+      if (metrics.horizontalAdvance(text) > item->valueRect.width())
+        cut.push_back((item->label + ": " + text).toStdString());
+    return 1;
+  });
+  return cut;
+}
 
 void PageFixture::ClickLabel(int id) {
   OptionTree* tree = Tree();

@@ -37,6 +37,9 @@ class PageFixture {
   // Makes the item's value the given one as a user's edit would and commits it.
   void Type(int id, const QString& text);
   void Choose(int id, int value);
+  // The values that do not fit the value columns of their rows in the tree's font: every entry of a list
+  // (any may be chosen), the text of an edit and the state texts of a check box.
+  std::vector<std::string> CutValues();
   // Clicks the row's label or its value column in the tree's view, as the user does.
   void ClickLabel(int id);
   void ClickValue(int id);

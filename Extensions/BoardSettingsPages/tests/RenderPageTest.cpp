@@ -175,4 +175,12 @@ TEST_F(RenderPage, ThePllRegistersAreNotReadBack) {
   EXPECT_EQ(f.board.MemoryWord(0xFFFF0400), 1u);
 }
 
+// At the page's default size every value the tree can show fits its column in the tree's font.
+TEST_F(RenderPage, EveryValueFitsItsColumnAtTheDefaultSize) {
+  SetActive(true, true);
+  SetModes(3, 2);
+  ASSERT_EQ(f.Open(), S_OK);
+  EXPECT_EQ(f.CutValues(), std::vector<std::string>{});
+}
+
 }  // namespace
