@@ -16,6 +16,7 @@
 
 #include "Applications/Ferrowin/ComparisonFiles.h"
 #include "Applications/Ferrowin/Resource.h"
+#include "Filters/Common/Jp2ImageHeader.h"
 #include "Libraries/Zentrox/Zentrox.h"
 #include "Platform/Com/ComApi.h"
 #include "Platform/Files/Files.h"
@@ -280,6 +281,12 @@ bool CStillCompareDlg::ReduceJp2(int resolution, int layers) {
       used += n;
     }
     complete = std::feof(part) && !std::ferror(part) && used > 85;
+  }
+  // The image header says what the reduced code-stream holds, or JP2 readers refuse the file.
+  if (complete) {
+    BYTE* bytes = reinterpret_cast<BYTE*>(buffer.data());
+    WriteJp2ImageHeader(std::span<BYTE, kJp2PreambleLength>(bytes, kJp2PreambleLength),
+                        std::span<const BYTE>(bytes + kJp2PreambleLength, used - kJp2PreambleLength));
   }
   if (full) std::fclose(full);
   if (part) std::fclose(part);

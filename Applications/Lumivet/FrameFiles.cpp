@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Filters/Common/CompressedSample.h"
+#include "Filters/Common/Jp2ImageHeader.h"
 #include "Platform/Files/FileApi.h"
 #include "Platform/Ui/MessageBox.h"
 
@@ -69,8 +70,10 @@ bool WriteJ2cFile(const QString& name, const BYTE* sample, std::size_t& length) 
 }
 
 bool WriteJp2File(const QString& name, const BYTE* sample, std::size_t& length) {
-  return WriteSample(name, sample, length, Jp2Preamble.data(), Jp2Preamble.size(),
-                     "Failed to create JP2 File");
+  std::array<BYTE, kJp2PreambleSize> preamble = Jp2Preamble;
+  if (length > kNrwHeaderSize)
+    WriteJp2ImageHeader(preamble, std::span<const BYTE>(sample + kNrwHeaderSize, length - kNrwHeaderSize));
+  return WriteSample(name, sample, length, preamble.data(), preamble.size(), "Failed to create JP2 File");
 }
 
 std::optional<std::size_t> FindSecondHeader(const BYTE* buffer, std::size_t limit) {
@@ -114,6 +117,8 @@ std::optional<std::vector<BYTE>> BuildMergedJp2(BYTE* luma, std::size_t lumaLeng
   Append(out, chroma + *t + 40, 6);
   Append(out, luma + *s + 43, *e - (*s + 43));
   Append(out, chroma + d, chromaLength - d);
+  WriteJp2ImageHeader(std::span<BYTE, kJp2PreambleSize>(out.data(), kJp2PreambleSize),
+                      std::span<const BYTE>(out).subspan(kJp2PreambleSize));
   return out;
 }
 

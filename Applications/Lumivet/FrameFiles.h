@@ -19,7 +19,8 @@ namespace lumivet {
 inline constexpr std::size_t kJp2PreambleSize = 85;
 
 // Signature, file type, JP2 header (ihdr 1920 x 540 x 3, BPC byte 0x08, colr sYCC) and a jp2c box of
-// length 0 whose code-stream follows at offset 85.
+// length 0 whose code-stream follows at offset 85. The files written here carry it with the image header
+// taken from their code-stream's SIZ (height, width, components, bits per component).
 extern const std::array<BYTE, kJp2PreambleSize> Jp2Preamble;
 
 // Code-stream markers.

@@ -16,6 +16,7 @@
 #include "Platform/Files/Process.h"
 #include "Platform/Imaging/Testing/BmpFixture.h"
 #include "Platform/Registry/RegKey.h"
+#include "Platform/Testing/OpenJpegDecoder.h"
 #include "Platform/Testing/TestEnvironment.h"
 #include "Platform/Ui/FileDialogScript.h"
 #include "Platform/Ui/MessageBoxScript.h"
@@ -236,6 +237,28 @@ TEST_F(StillCompare, ANameHoldingQuotesStaysOneArgument) {
   EXPECT_TRUE(fs::exists(odd / "photo.jp2"));
   EXPECT_FALSE(fs::exists(ztc::testing::WorkDir() / "x"));
   EXPECT_FALSE(fs::exists("evil"));
+}
+
+// The full result and the rebuilt reduced JP2 of every reduction open in OpenJPEG's own JP2 reader at the
+// size their code-stream holds.
+TEST_F(StillCompare, EveryReducedJp2DecodesWithOpenJpegAtItsSize) {
+  using ztc::testing::DecodedSize;
+  UseTools();
+  Open();
+  Browse();
+  Click(IDC_COMPRESS);
+  ASSERT_EQ(Text(IDC_STATUS), "Done");
+  EXPECT_EQ(ztc::testing::DecodeWithOpenJpeg(File("photo.jp2")), std::vector<DecodedSize>(3, {256, 192}));
+  auto* resolution = Dialog().GetDlgItemAs<QSlider>(IDC_RESOLUTION);
+  for (int r = 4; r >= 1; --r) {
+    SCOPED_TRACE(r);
+    resolution->setSliderPosition(r);
+    resolution->triggerAction(QAbstractSlider::SliderMove);
+    ASSERT_EQ(Text(IDC_SOURCECODESTREAM), "photo_tmp.jp2");
+    const int reduce = 5 - r;
+    const DecodedSize size{(256 + (1 << reduce) - 1) >> reduce, (192 + (1 << reduce) - 1) >> reduce};
+    EXPECT_EQ(ztc::testing::DecodeWithOpenJpeg(File("photo_tmp.jp2")), std::vector<DecodedSize>(3, size));
+  }
 }
 
 TEST_F(StillCompare, AWrongCompressPathReportsTheFailure) {

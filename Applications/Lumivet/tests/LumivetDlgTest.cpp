@@ -90,6 +90,19 @@ Bytes Preamble() {
   return Bytes(lumivet::Jp2Preamble.begin(), lumivet::Jp2Preamble.end());
 }
 
+// The preamble with the image header of a code-stream: height, width, components, bits per component - 1.
+Bytes Preamble(std::uint32_t width, std::uint32_t height, BYTE components, BYTE depthMinusOne) {
+  Bytes p = Preamble();
+  for (int i = 0; i < 4; ++i) {
+    p[48 + i] = static_cast<BYTE>(height >> (24 - 8 * i));
+    p[52 + i] = static_cast<BYTE>(width >> (24 - 8 * i));
+  }
+  p[56] = 0;
+  p[57] = components;
+  p[58] = depthMinusOne;
+  return p;
+}
+
 Bytes Concat(Bytes a, const Bytes& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -313,7 +326,7 @@ TEST_F(LumivetDialog, ViewingFiveOfAPalFileWithTheDefaultFolderWritesAndShowsTem
   ViewFrame(5);
   EXPECT_TRUE(boxes_.Calls().empty());
   const fs::path written = ztc::testing::WorkDir() / "Temp_5.JP2";
-  EXPECT_EQ(lumivet::testing::ReadFile(written), Concat(Preamble(), Slice(samples[4], 16)));
+  EXPECT_EQ(lumivet::testing::ReadFile(written), Concat(Preamble(1920, 540, 1, 7), Slice(samples[4], 16)));
   auto report = ViewerReport(written);
   EXPECT_EQ(report["arguments"], "1");
   EXPECT_EQ(report["argument 1"], ".\\Temp_5.JP2");  // started as .\kdu_show.exe .\Temp_5.JP2
@@ -323,6 +336,37 @@ TEST_F(LumivetDialog, ViewingFiveOfAPalFileWithTheDefaultFolderWritesAndShowsTem
   EXPECT_EQ(report["components"], "1");
   EXPECT_TRUE(fs::exists(ztc::testing::WorkDir() / "Temp_5.JP2.png"));
   EXPECT_EQ(lumivet::testing::DecodeWithOpenJpeg(written), (std::vector<DecodedSize>{{1920, 540}}));
+}
+
+// The JP2 frame files of the one-segment modes decode with OpenJPEG's own reader at their real size.
+TEST_F(LumivetDialog, Jp2FrameFilesOfEveryOneSegmentSizeDecodeWithOpenJpeg) {
+  const fs::path folder = UseViewerFolder(ztc::testing::WorkDir() / "viewer");
+  struct Case {
+    std::uint8_t mode;
+    int width, height, components;
+  };
+  const Case cases[] = {{0, 720, 244, 1}, {1, 720, 288, 3}, {8, 720, 486, 3}, {9, 720, 576, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const Bytes payload = lumivet::testing::EncodeCodeStream({.width = c.width,
+                                                              .height = c.height,
+                                                              .components = c.components,
+                                                              .values = std::vector<int>(c.components, 90)});
+    ASSERT_FALSE(payload.empty());
+    Analyze(Write("sd.bin", lumivet::testing::MakeStreamFile(
+                                c.mode, {lumivet::testing::MakeSegment(payload, 1, c.mode)})));
+    ViewFrame(1);
+    EXPECT_TRUE(boxes_.Calls().empty());
+    const fs::path written = folder / "Temp_1.JP2";
+    const Bytes bytes = lumivet::testing::ReadFile(written);
+    ASSERT_GT(bytes.size(), 85u);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 85),
+              Preamble(static_cast<std::uint32_t>(c.width), static_cast<std::uint32_t>(c.height),
+                       static_cast<BYTE>(c.components), 7));
+    EXPECT_EQ(
+        lumivet::testing::DecodeWithOpenJpeg(written),
+        std::vector<DecodedSize>(static_cast<std::size_t>(c.components), DecodedSize{c.width, c.height}));
+  }
 }
 
 TEST_F(LumivetDialog, OneSegmentModesWriteTheCodeStreamOrTheChipsJp2UnderAJp2Name) {
@@ -411,19 +455,13 @@ TEST_F(LumivetDialog, TwoSegmentComponentFirstSamplesAreMergedIntoOneJp2Whatever
     EXPECT_TRUE(boxes_.Calls().empty());
     const fs::path merged = folder / "Temp_1.JP2";
     const Bytes bytes = lumivet::testing::ReadFile(merged);
-    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 85), Preamble());
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 85), Preamble(c.width, c.height, 3, 7));
     EXPECT_FALSE(fs::exists(folder / "Temp_1_Chroma.J2C"));
     // OpenJPEG's decoder takes three components with sub-sampled chroma for YCbCr and hands them back as
     // full-size RGB.
     const std::vector<DecodedSize> sizes(3, DecodedSize{c.width, c.height});
-    // The fixed image header states 1920 x 540, which OpenJPEG's JP2 reader holds against the code-stream;
-    // the code-stream after the preamble decodes at any size.
-    const fs::path codeStream = folder / "merged.j2k";
-    lumivet::testing::WriteFile(codeStream, Slice(bytes, 85));
-    EXPECT_EQ(lumivet::testing::DecodeWithOpenJpeg(codeStream), sizes);
-    if (c.width == 1920) {
-      EXPECT_EQ(lumivet::testing::DecodeWithOpenJpeg(merged), sizes);
-    }
+    // The image header states the code-stream's size, so OpenJPEG's JP2 reader takes the file at any size.
+    EXPECT_EQ(lumivet::testing::DecodeWithOpenJpeg(merged), sizes);
 
     auto report = ViewerReport(merged);
     EXPECT_EQ(report["width"], std::to_string(c.width));

@@ -1,6 +1,6 @@
 #pragma once
-// Fixtures of the checker's tests: real code-streams made by OpenJPEG, NRW segments and stream files, and
-// decoding of the frame files with OpenJPEG's own command-line decoder.
+// Fixtures of the checker's tests: real code-streams made by OpenJPEG, NRW segments and stream files; the
+// frame files are decoded with OpenJPEG's own command-line decoder (Platform/Testing).
 
 #include <openjpeg.h>
 
@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "Platform/Testing/OpenJpegDecoder.h"
 
 namespace lumivet::testing {
 
@@ -44,14 +46,7 @@ void AppendRecordHeader(Bytes& file, const char tag[4], std::uint32_t length);
 void WriteFile(const std::filesystem::path& path, const Bytes& bytes);
 Bytes ReadFile(const std::filesystem::path& path);
 
-struct DecodedSize {
-  int width = 0;
-  int height = 0;
-  bool operator==(const DecodedSize&) const = default;
-};
-
-// Decodes a file with opj_decompress into one PGX file per component; the size of each component, empty
-// when it does not decode.
-std::vector<DecodedSize> DecodeWithOpenJpeg(const std::filesystem::path& file);
+using ztc::testing::DecodedSize;
+using ztc::testing::DecodeWithOpenJpeg;
 
 }  // namespace lumivet::testing
