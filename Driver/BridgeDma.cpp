@@ -1,18 +1,13 @@
 #include "Driver/BridgeDma.h"
 
+#include "Driver/DescriptorChain.h"
+
 namespace tressil {
 namespace {
 
 constexpr ULONG kMaximumTransfer = 0x800000;
 constexpr ULONG kMappingStride = 16;
-constexpr ULONG kDescriptorInPci = 0x1;
-constexpr ULONG kEndOfChain = 0x2;
-constexpr ULONG kBoardToHost = 0x8;
 constexpr ULONG kAbortPolls = 1000;
-
-void StoreLe32(PUCHAR at, ULONG value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<UCHAR>(value >> (8 * i));
-}
 
 }  // namespace
 
@@ -85,9 +80,7 @@ void BridgeDma::Shutdown() {
 
 void BridgeDma::Route(ULONG channel, LONG chip, LONG slot) {
   if (window1_ == nullptr || !window1_->Usable()) return;
-  const ULONG value =
-      chip < 0 ? kRoutingReleased : 4u | static_cast<ULONG>(chip) << 1 | static_cast<ULONG>(slot & 1);
-  window1_->Write32(kRouting[channel], value);
+  window1_->Write32(kRouting[channel], DescriptorChain::RoutingValue(chip, slot));
 }
 
 LONG BridgeDma::AcquireChannel(LONG chip, LONG slot) {
@@ -125,20 +118,6 @@ NTSTATUS BridgeDma::AcquireBothChannels(const LONG (&slots)[2]) {
   return STATUS_SUCCESS;
 }
 
-bool BridgeDma::Append(tDescriptorBuffer& buffer, ULONG address, ULONG count, ULONG nextFlags,
-                       bool terminator) {
-  const ULONG at = buffer.next * kDescriptorBytes;
-  if (at + kDescriptorBytes >= kDescriptorBufferBytes) return false;
-  const ULONG following = buffer.bus.LowPart + at + kDescriptorBytes;
-  PUCHAR slot = buffer.virtualAddress + at;
-  StoreLe32(slot, terminator ? following : address);
-  StoreLe32(slot + 4, 0);
-  StoreLe32(slot + 8, count);
-  StoreLe32(slot + 12, terminator ? nextFlags : following | nextFlags);
-  ++buffer.next;
-  return true;
-}
-
 bool BridgeDma::BuildChain(ULONG channel) {
   const tChannelTransfer& transfer = transfers_[channel];
   if (transfer.pin == nullptr) return false;
@@ -148,30 +127,8 @@ bool BridgeDma::BuildChain(ULONG channel) {
   const KSSTREAM_POINTER_OFFSET& offset = boardToHost ? clone->OffsetOut : clone->OffsetIn;
   // Each descriptor is written whole and the engine stops at the terminator: what lies past it is never read.
   tDescriptorBuffer& buffer = buffers_[channel];
-  buffer.next = 0;
-  const ULONG direction = boardToHost ? kBoardToHost : 0;
-  ULONGLONG skip = transfer.offset;
-  ULONGLONG wanted = transfer.length;
-  for (ULONG i = 0; i < offset.Remaining && wanted > 0; ++i) {
-    const KSMAPPING& mapping = offset.Mappings[i];
-    if (skip >= mapping.ByteCount) {
-      skip -= mapping.ByteCount;
-      continue;
-    }
-    const ULONGLONG start = static_cast<ULONGLONG>(mapping.PhysicalAddress.QuadPart) + skip;
-    const ULONGLONG piece = mapping.ByteCount - skip;
-    skip = 0;
-    const ULONGLONG count = piece < wanted ? piece : wanted;
-    // The bridge takes 32-bit bus addresses only.
-    if (start + count > 0x100000000ULL) return false;
-    if (!Append(buffer, static_cast<ULONG>(start), static_cast<ULONG>(count), kDescriptorInPci | direction,
-                false)) {
-      return false;
-    }
-    wanted -= count;
-  }
-  if (wanted > 0 || skip > 0) return false;
-  return Append(buffer, 0, 0, kEndOfChain | kDescriptorInPci | direction, true);
+  return DescriptorChain::Build(buffer.virtualAddress, buffer.bus.LowPart, offset.Mappings, offset.Remaining,
+                                transfer.offset, transfer.length, boardToHost, buffer.next);
 }
 
 bool BridgeDma::StartChain(ULONG channel) {

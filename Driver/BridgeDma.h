@@ -78,9 +78,9 @@ class BridgeDma {
   bool StartChain(ULONG channel);
   void ReleaseChannel(ULONG channel);
   tChannelTransfer& Transfer(ULONG channel) { return transfers_[channel]; }
-  // Set by the deferred call at the channel's done interrupt; the worker that started the channel waits on it.
-  // A channel's freedom has an event of its own, so that a worker waiting to claim a channel can never take
-  // the done signal of a transfer still in progress on it.
+  // Set by the deferred call at the channel's done interrupt; the worker that started the channel waits on
+  // it. A channel's freedom has an event of its own, so that a worker waiting to claim a channel can never
+  // take the done signal of a transfer still in progress on it.
   PKEVENT DoneEvent(ULONG channel) { return &done_[channel]; }
 
   bool IsChannelBusy(ULONG channel) const;
@@ -109,7 +109,6 @@ class BridgeDma {
     ULONG next = 0;  // next free descriptor
   };
   bool BuildChain(ULONG channel);
-  bool Append(tDescriptorBuffer& buffer, ULONG address, ULONG count, ULONG nextFlags, bool terminator);
   void Route(ULONG channel, LONG chip, LONG slot);
   void ModifyInterruptControl(LONG index, bool enable);
 

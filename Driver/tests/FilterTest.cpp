@@ -16,6 +16,7 @@
 #include "Include/BoardRecords.h"
 #include "Include/DataRanges.h"
 #include "Platform/Board/BoardRegistry.h"
+#include "Platform/Board/Chip/CodecChip.h"
 #include "Platform/Board/Chip/J2kCodec.h"
 #include "Platform/Board/Chip/TestPatternSource.h"
 #include "Platform/Board/EvaluationBoard.h"
@@ -434,10 +435,29 @@ TEST_F(Filters, AOneChipCaptureReturnsItsHalfForBothAndABusyBoardRefusesTheRende
   ASSERT_EQ(
       CreatePin(capture, 0, FormatOf(MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed)), pin),
       STATUS_SUCCESS);
+  // Halves that differ, so that the Get shows which one it returns for both.
+  tCaptureBoardParms stored{};
+  ASSERT_EQ(Get(capture, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_ENCODERPARAMS, stored), STATUS_SUCCESS);
+  stored.encoder[0].rateWord = MakeRateWord(RATEMODE_TARGET_SIZE, 20000);
+  stored.encoder[1].rateWord = MakeRateWord(RATEMODE_TARGET_SIZE, 30000);
+  ASSERT_EQ(Set(capture, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_ENCODERPARAMS, stored), STATUS_SUCCESS);
   ASSERT_EQ(ztc::ks::SetPinState(pin, KSSTATE_ACQUIRE), STATUS_SUCCESS);
+  // The chip the pin holds, from the chip register Get's active flags.
+  struct {
+    KSPROPERTY property;
+    tChipRegisterBlock record;
+  } request{};
+  request.property = Property(KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_CHIPREGISTERS, true);
+  tChipRegisterBlock registers{};
+  ASSERT_EQ(ztc::ks::PropertyRequest(capture, &request.property, sizeof(request), &registers,
+                                     sizeof(registers), nullptr),
+            STATUS_SUCCESS);
+  ASSERT_NE(registers.chip[0].chipActive, registers.chip[1].chipActive);
+  const int held = registers.chip[0].chipActive != 0 ? 0 : 1;
   tCaptureBoardParms parms{};
   ASSERT_EQ(Get(capture, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_ENCODERPARAMS, parms), STATUS_SUCCESS);
-  EXPECT_EQ(std::memcmp(&parms.encoder[0], &parms.encoder[1], sizeof(parms.encoder[0])), 0);
+  EXPECT_EQ(std::memcmp(&parms.encoder[0], &stored.encoder[held], sizeof(parms.encoder[0])), 0);
+  EXPECT_EQ(std::memcmp(&parms.encoder[1], &stored.encoder[held], sizeof(parms.encoder[1])), 0);
 
   // The two-chip render needs the chip the capture holds.
   KsHandle render = Open(kRenderFilter);
@@ -501,8 +521,12 @@ TEST_F(Filters, RenderedSamplesReachTheVideoSinkAndAreCounted) {
       CreatePin(render, 0, FormatOf(MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed)), pin),
       STATUS_SUCCESS);
   ASSERT_EQ(ztc::ks::SetPinState(pin, KSSTATE_RUN), STATUS_SUCCESS);
-  // Run asked again without a pause changes nothing.
+  // Run asked again without a pause changes nothing: the chip does not boot again.
+  board::CodecChip* chip = board::AsCodecChip(Board().Chip(1));
+  ASSERT_NE(chip, nullptr);
+  const std::uint64_t boots = chip->Statistics().boots;
   ASSERT_EQ(ztc::ks::SetPinState(pin, KSSTATE_RUN), STATUS_SUCCESS);
+  EXPECT_EQ(chip->Statistics().boots, boots);
   const std::uint64_t before = Board().DefaultVideoSink()->Count();
   constexpr int kSamples = 3;
   for (int n = 0; n < kSamples; ++n) {
@@ -724,13 +748,18 @@ TEST_F(Filters, TheCodecDecodesA1080iSampleOnBothChipsToIyuv) {
         STATUS_SUCCESS);
     ASSERT_EQ(ztc::ks::SetPinState(pin, KSSTATE_RUN), STATUS_SUCCESS);
     ztc::ks::FrameInfo info;
-    for (int n = 0; n < 3; ++n) ASSERT_EQ(Collect(pin, sample, info), STATUS_SUCCESS);
-    // The stop boots both chips again on the way (run to pause); a loaded host may miss the 150 ms.
-    const NTSTATUS stopped = ztc::ks::SetPinState(pin, KSSTATE_STOP);
+    // A field the loaded host could not code in time comes back empty: wait for one that came.
+    for (int n = 0; n < 3 || (sample.empty() && n < 60); ++n)
+      ASSERT_EQ(Collect(pin, sample, info), STATUS_SUCCESS);
+    ASSERT_FALSE(sample.empty());
+    // The stop boots both chips again on the way (run to pause); a loaded host may miss the 150 ms, and the
+    // pin then stays running: ask again.
+    NTSTATUS stopped = STATUS_UNSUCCESSFUL;
+    for (int n = 0; n < 10 && stopped != STATUS_SUCCESS; ++n)
+      stopped = ztc::ks::SetPinState(pin, KSSTATE_STOP);
+    ASSERT_EQ(stopped, STATUS_SUCCESS);
     ClosePin(pin);
-    if (stopped != STATUS_SUCCESS) GTEST_SKIP() << "the chips did not boot again in time on this host";
   }
-  if (sample.empty()) GTEST_SKIP() << "the host did not keep up with two-chip encoding";
   KsHandle codec = Open(kCodecFilter);
   KsHandle input = 0;
   ASSERT_EQ(
@@ -748,13 +777,15 @@ TEST_F(Filters, TheCodecDecodesA1080iSampleOnBothChipsToIyuv) {
   ASSERT_EQ(CreatePin(codec, 0, offered, output), STATUS_SUCCESS);
   ASSERT_EQ(ztc::ks::SetPinState(output, KSSTATE_RUN), STATUS_SUCCESS);
   ASSERT_EQ(ztc::ks::SetPinState(input, KSSTATE_RUN), STATUS_SUCCESS);
-  ztc::ks::FrameInfo info;
-  info.dataUsed = static_cast<ULONG>(sample.size());
-  ASSERT_EQ(ztc::ks::SubmitFrame(input, sample.data(), info.dataUsed, info), STATUS_SUCCESS);
+  // A transfer that fails (the chips did not decode in time on a loaded host) hands on an empty frame: the
+  // sample goes again until one is decoded.
   std::vector<UCHAR> picture;
-  ASSERT_EQ(Collect(output, picture, info), STATUS_SUCCESS);
-  // A transfer that fails (the chips did not decode in time on a slow host) hands on an empty frame.
-  if (picture.empty()) GTEST_SKIP() << "the chips did not decode in time on this host";
+  for (int n = 0; n < 10 && picture.empty(); ++n) {
+    ztc::ks::FrameInfo info;
+    info.dataUsed = static_cast<ULONG>(sample.size());
+    ASSERT_EQ(ztc::ks::SubmitFrame(input, sample.data(), info.dataUsed, info), STATUS_SUCCESS);
+    ASSERT_EQ(Collect(output, picture, info), STATUS_SUCCESS);
+  }
   EXPECT_EQ(picture.size(), 2073600u);
 }
 
