@@ -170,16 +170,8 @@ TEST_F(CapturePage, ABuiltTreeReadsBackTheRecordsItWasBuiltFrom) {
   f.board.capture.encoder[1] = PatternedEncoderRecord(0x65, 2);
   f.board.connectorIn = 2;
   ASSERT_EQ(f.Open(), S_OK);
-  auto* tree = dynamic_cast<vrd2CaptureOptionTree*>(f.Tree());
-  ASSERT_NE(tree, nullptr);
-  const tChipRegisterBlock read = tree->registers;
-  tCaptureBoardParms parms{};
-  tChipRegisterBlock registers{};
-  DWORD connector = 0;
-  tree->ReadBack(parms, registers, connector);
-  EXPECT_EQ(std::memcmp(&parms, &f.board.capture, sizeof parms), 0);
-  EXPECT_EQ(std::memcmp(&registers, &read, sizeof registers), 0);
-  EXPECT_EQ(connector, 2u);
+  f.ExpectReadBackAsBuilt(&vrd2CaptureOptionTree::parms, &vrd2CaptureOptionTree::registers,
+                          &vrd2CaptureOptionTree::connector);
 }
 
 TEST_F(CapturePage, TheCaptureKernelTexts) {

@@ -147,14 +147,7 @@ TEST_F(CodecPage, ABuiltTreeReadsBackTheRecordsItWasBuiltFrom) {
   for (size_t i = 0; i < sizeof(tDecoderParms); ++i) decoder[i] = static_cast<BYTE>(0xC0 + i);
   f.board.chips[0].chipActive = 1;
   ASSERT_EQ(f.Open(), S_OK);
-  auto* tree = dynamic_cast<vrd2CodecOptionTree*>(f.Tree());
-  ASSERT_NE(tree, nullptr);
-  const tChipRegisterBlock read = tree->registers;
-  tCodecBoardParms parms{};
-  tChipRegisterBlock registers{};
-  tree->ReadBack(parms, registers);
-  EXPECT_EQ(std::memcmp(&parms, &f.board.codec, sizeof parms), 0);
-  EXPECT_EQ(std::memcmp(&registers, &read, sizeof registers), 0);
+  f.ExpectReadBackAsBuilt(&vrd2CodecOptionTree::parms, &vrd2CodecOptionTree::registers);
 }
 
 // The first click in the fresh tree commits the four marker check boxes without changing them: the page

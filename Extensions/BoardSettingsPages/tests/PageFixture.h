@@ -5,6 +5,8 @@
 #include <QTabWidget>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "Extensions/BoardSettingsPages/tests/FakeBoardSettings.h"
 #include "Extensions/OptionTree/OptionCheckItem.h"
@@ -14,6 +16,20 @@
 #include "Platform/Com/ComApi.h"
 #include "Platform/Ui/MessageBoxScript.h"
 #include "Tools/PropertyPageHost/PropertyPageFrame.h"
+
+// The bytes of records, so that a comparison shows where they differ.
+template <typename... Records>
+std::vector<BYTE> RecordBytes(const std::tuple<Records...>& records) {
+  std::vector<BYTE> bytes;
+  std::apply(
+      [&bytes](const auto&... record) {
+        (bytes.insert(bytes.end(), reinterpret_cast<const BYTE*>(&record),
+                      reinterpret_cast<const BYTE*>(&record) + sizeof record),
+         ...);
+      },
+      records);
+  return bytes;
+}
 
 class PageFixture {
  public:
@@ -48,6 +64,18 @@ class PageFixture {
   bool ApplyEnabled();
   HRESULT Apply();
   void Screenshot(const std::string& name);
+
+  // The page's tree of that class reads back, with no edit, the very records it was built from (the tree's
+  // copies named by the members, in ReadBack's order).
+  template <typename TreeClass, typename... Records>
+  void ExpectReadBackAsBuilt(Records TreeClass::*... copies) {
+    auto* tree = dynamic_cast<TreeClass*>(Tree());
+    ASSERT_NE(tree, nullptr);
+    const std::tuple<Records...> built(tree->*copies...);
+    std::tuple<Records...> read{};
+    std::apply([tree](auto&... records) { tree->ReadBack(records...); }, read);
+    EXPECT_EQ(RecordBytes(read), RecordBytes(built));
+  }
 
  private:
   DWORD cookie_;

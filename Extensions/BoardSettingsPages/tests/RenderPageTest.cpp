@@ -153,16 +153,8 @@ TEST_F(RenderPage, ABuiltTreeReadsBackTheRecordsItWasBuiltFrom) {
   SetModes(3, 2);
   f.board.connectorOut = 2;
   ASSERT_EQ(f.Open(), S_OK);
-  auto* tree = dynamic_cast<vrd2RenderOptionTree*>(f.Tree());
-  ASSERT_NE(tree, nullptr);
-  const tChipRegisterBlock read = tree->registers;
-  tRenderBoardParms parms{};
-  tChipRegisterBlock registers{};
-  DWORD connector = 0;
-  tree->ReadBack(parms, registers, connector);
-  EXPECT_EQ(std::memcmp(&parms, &f.board.render, sizeof parms), 0);
-  EXPECT_EQ(std::memcmp(&registers, &read, sizeof registers), 0);
-  EXPECT_EQ(connector, 2u);
+  f.ExpectReadBackAsBuilt(&vrd2RenderOptionTree::parms, &vrd2RenderOptionTree::registers,
+                          &vrd2RenderOptionTree::connector);
 }
 
 TEST_F(RenderPage, ThePllRegistersAreNotReadBack) {
