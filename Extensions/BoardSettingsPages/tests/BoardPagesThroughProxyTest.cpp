@@ -21,6 +21,9 @@
 #include "Driver/tests/SimulatedBoard.h"
 #include "Extensions/BoardSettingsPages/PageIds.h"
 #include "Include/BoardSettings.h"
+#include "Platform/Board/BoardRegistry.h"
+#include "Platform/Board/Chip/CodecChip.h"
+#include "Platform/Board/EvaluationBoard.h"
 #include "Platform/Com/ComPtr.h"
 #include "Platform/DirectShow/ControlInterfaces.h"
 #include "Platform/DirectShow/FilterInterfaces.h"
@@ -69,11 +72,11 @@ class BoardPagesThroughProxy : public ::testing::Test {
     CoUninitialize();
   }
 
-  // The filter of board 0 of the kind, as PropertyPageHost finds it.
-  IUnknown* BoardFilter(const char* kind) {
+  // The filter of the kind on the board, as PropertyPageHost finds it.
+  IUnknown* BoardFilter(const char* kind, const char* board = "0") {
     IUnknown* object = nullptr;
     std::string error;
-    EXPECT_EQ(CreateHostObject({kind, "0"}, &object, &error), S_OK) << error;
+    EXPECT_EQ(CreateHostObject({kind, board}, &object, &error), S_OK) << error;
     if (object == nullptr) return nullptr;
     filters_.emplace_back();
     filters_.back().Attach(object);
@@ -278,6 +281,23 @@ TEST_F(BoardPagesThroughProxy, TheRenderPageWritesItsListsAndTheChipMemory) {
   DWORD connector = 0;
   ASSERT_EQ(settings->GetVideoOutMode(&connector), S_OK);
   EXPECT_EQ(connector, 2u);
+}
+
+// The board index counts the boards in the device enumerator's order: the page of board 1 writes to board 1.
+TEST_F(BoardPagesThroughProxy, TheBoardIndexNamesTheBoard) {
+  std::ofstream(ztc::testing::SystemRoot() / "machine.txt") << "board two-chip-sd\nboard two-chip-sd\n";
+  IUnknown* filter = BoardFilter("capture", "1");
+  ASSERT_NE(filter, nullptr);
+  ASSERT_EQ(OpenPages(filter), S_OK);
+  Type(kPllLow, "0x0021");
+  EXPECT_EQ(Apply(), S_OK);
+  ASSERT_EQ(board::LiveBoards().size(), 2u);
+  EXPECT_EQ(board::LiveBoard(1)->Chip(0)->ReadHostRegister(board::chipreg::kPllLow) & 0xFF, 0x21u);
+  EXPECT_NE(board::LiveBoard(0)->Chip(0)->ReadHostRegister(board::chipreg::kPllLow) & 0xFF, 0x21u);
+  IUnknown* missing = nullptr;
+  std::string error;
+  EXPECT_EQ(CreateHostObject({"capture", "2"}, &missing, &error), E_FAIL);
+  EXPECT_EQ(error, "no capture filter of board 2");
 }
 
 // A bare click in the fresh tree commits the marker check boxes unchanged: OK sends the driver nothing.
