@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -428,6 +429,57 @@ TEST_F(Filters, CapturePropertiesAnswerSizesBadRecordsAndTheBoardState) {
   EXPECT_EQ(Set(filter, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_I2C, absent), STATUS_UNSUCCESSFUL);
 }
 
+// Format negotiation of the three filters: intersects that do not match, a format change while not
+// stopped, the codec output asked before its input has a format.
+TEST_F(Filters, FormatNegotiationAnswersMismatchesAndChangesOutsideStop) {
+  Boot(BoardVariant::TwoChipSd);
+  KsHandle capture = Open(kCaptureFilter);
+  KsHandle render = Open(kRenderFilter);
+  KsHandle codec = Open(kCodecFilter);
+  KS_DATAFORMAT_VIDEOINFOHEADER2 offered{};
+  ULONG size = 0;
+  const auto intersect = [&](KsHandle filter, ULONG pinId, const KS_DATARANGE_VIDEO2& range) {
+    return ztc::ks::DataIntersection(filter, pinId, &range.DataRange, &offered, sizeof(offered), &size);
+  };
+  // The capture pin offers only the kind its parameters chose (NTSC J2C by default).
+  EXPECT_EQ(intersect(capture, 0, MakeDataRange(eRangeKind::PalField, eRangeCoding::Compressed)),
+            STATUS_NO_MATCH);
+  EXPECT_EQ(intersect(capture, 0, MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed2)),
+            STATUS_NO_MATCH);
+  EXPECT_EQ(intersect(capture, 0, MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed)),
+            STATUS_SUCCESS);
+  // The render pin takes only a range with its own flags and configuration capabilities.
+  KS_DATARANGE_VIDEO2 otherCaps = MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed);
+  otherCaps.ConfigCaps.MaxBitsPerSecond += 1;
+  EXPECT_EQ(intersect(render, 0, otherCaps), STATUS_NO_MATCH);
+  EXPECT_EQ(intersect(render, 0, MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed)),
+            STATUS_SUCCESS);
+  // The codec output has no format before its input has one.
+  EXPECT_EQ(intersect(codec, 0, MakeDataRange(eRangeKind::NtscField, eRangeCoding::Yuy2)), STATUS_NO_MATCH);
+
+  // A connected pin changes its format only while stopped.
+  const KS_DATAFORMAT_VIDEOINFOHEADER2 ntsc =
+      FormatOf(MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed));
+  struct tPin {
+    KsHandle filter;
+    const char* name;
+  };
+  for (const tPin& p : {tPin{capture, "capture"}, tPin{render, "render"}}) {
+    SCOPED_TRACE(p.name);
+    KsHandle pin = 0;
+    ASSERT_EQ(CreatePin(p.filter, 0, ntsc, pin), STATUS_SUCCESS);
+    EXPECT_EQ(ztc::ks::SetPinFormat(pin, &ntsc.DataFormat), STATUS_SUCCESS);
+    ASSERT_EQ(ztc::ks::SetPinState(pin, KSSTATE_ACQUIRE), STATUS_SUCCESS);
+    EXPECT_EQ(ztc::ks::SetPinFormat(pin, &ntsc.DataFormat), STATUS_INVALID_DEVICE_STATE);
+    ASSERT_EQ(ztc::ks::SetPinState(pin, KSSTATE_STOP), STATUS_SUCCESS);
+    // A format whose picture is not the range's.
+    KS_DATAFORMAT_VIDEOINFOHEADER2 wrong = ntsc;
+    wrong.VideoInfoHeader2.bmiHeader.biWidth = 704;
+    EXPECT_EQ(ztc::ks::SetPinFormat(pin, &wrong.DataFormat), STATUS_NO_MATCH);
+    ClosePin(pin);
+  }
+}
+
 TEST_F(Filters, AOneChipCaptureReturnsItsHalfForBothAndABusyBoardRefusesTheRender) {
   Boot(BoardVariant::TwoChipSd);
   KsHandle capture = Open(kCaptureFilter);
@@ -499,6 +551,39 @@ TEST_F(Filters, AChipMemorySetThatDoesNotVerifyFails) {
     EXPECT_EQ(Set(capture, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_CHIPREGISTERS, block), c.status)
         << std::hex << c.address[0] << " " << c.address[1];
   }
+}
+
+// The HD module's synchronization interrupt (0x800) through the service routine: one chip's stays masked
+// until the other chip's comes; then both are acknowledged and enabled again.
+TEST_F(Filters, AnHdSyncInterruptFromOneChipWaitsForTheOther) {
+  Boot(BoardVariant::HdModule);
+  KsHandle render = Open(kRenderFilter);
+  KsHandle pin = 0;
+  ASSERT_EQ(
+      CreatePin(render, 0, FormatOf(MakeDataRange(eRangeKind::Field1080i, eRangeCoding::Compressed)), pin),
+      STATUS_SUCCESS);
+  ASSERT_EQ(ztc::ks::SetPinState(pin, KSSTATE_PAUSE), STATUS_SUCCESS);
+  board::CodecChip* chips[2] = {board::AsCodecChip(Board().Chip(0)), board::AsCodecChip(Board().Chip(1))};
+  ASSERT_TRUE(chips[0] != nullptr && chips[1] != nullptr);
+  constexpr std::uint32_t kEnable = 0x14;
+  constexpr std::uint32_t kFlags = 0x18;
+  constexpr std::uint32_t kSync = 0x800;
+  const auto enabled = [&](int c) { return (chips[c]->ReadHostRegister(kEnable) & kSync) != 0; };
+  const auto waitFor = [](const std::function<bool()>& done) {
+    for (int n = 0; n < 200 && !done(); ++n) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return done();
+  };
+  ASSERT_TRUE(enabled(0) && enabled(1));
+  chips[0]->RaiseInterruptFlags(kSync);
+  EXPECT_TRUE(waitFor([&] { return !enabled(0); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(enabled(0));  // still masked: chip 1 has not come
+  EXPECT_TRUE(enabled(1));
+  chips[1]->RaiseInterruptFlags(kSync);
+  EXPECT_TRUE(waitFor([&] { return enabled(0) && enabled(1); }));
+  EXPECT_TRUE(waitFor([&] {
+    return ((chips[0]->ReadHostRegister(kFlags) | chips[1]->ReadHostRegister(kFlags)) & kSync) == 0;
+  }));
 }
 
 TEST_F(Filters, RenderedSamplesReachTheVideoSinkAndAreCounted) {

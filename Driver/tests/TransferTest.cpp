@@ -313,6 +313,22 @@ TEST_F(Transfer, AOneChipCaptureWhoseHeaderDoesNotComeBootsTheChipAgainAndCaptur
   EXPECT_EQ(report_->refused, 0u);
 }
 
+// Boot code 0xFF10 completes a boot whatever firmware the chip runs: the device's deferred call programs
+// the chip and signals it ready, for the encoder (capture) and the decoder (render) alike.
+TEST_F(Transfer, BootCode0xFF10CompletesEitherFirmwaresBoot) {
+  BoardConfig config = BoardConfig::ForVariant(BoardVariant::TwoChipSd);
+  for (auto& chip : config.chips) chip.faults.anyCode = true;
+  Boot(config, kFunctionCaptureNtsc, true);
+  ASSERT_EQ(ztc::ks::SetPinState(pin_, KSSTATE_PAUSE), STATUS_SUCCESS);
+  EXPECT_TRUE(report_->device->BootProgrammingSucceeded(0));
+  EXPECT_EQ(report_->device->Chip(0).SoftwareInterruptCode() & 0xFFFF, kBootCodeAny);
+  ASSERT_EQ(ztc::ks::OpenFilter(0, 1, &renderFilter_), STATUS_SUCCESS);
+  const KS_DATAFORMAT_VIDEOINFOHEADER2 format = NtscFieldFormat();
+  ASSERT_EQ(ztc::ks::CreatePin(renderFilter_, 0, &format.DataFormat, &renderPin_), STATUS_SUCCESS);
+  EXPECT_EQ(ztc::ks::SetPinState(renderPin_, KSSTATE_PAUSE), STATUS_SUCCESS);
+  EXPECT_TRUE(report_->device->BootProgrammingSucceeded(1));
+}
+
 TEST_F(Transfer, AChipThatDoesNotBootFailsThePinsStateChange) {
   BoardConfig config = BoardConfig::ForVariant(BoardVariant::TwoChipSd);
   config.chips[0].faults.noBoot = true;

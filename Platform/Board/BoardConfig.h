@@ -25,6 +25,7 @@ struct ChipFaults {
   bool lateBoot = false;    // the boot code comes after the driver's 150 ms
   bool wrongCode = false;   // each firmware reports the other one's boot code
   bool cutPixels = false;   // pictures to the pixel port lack their last 60 words
+  bool anyCode = false;     // each firmware reports 0xFF10, the code of either
 };
 
 struct ChipConfig {

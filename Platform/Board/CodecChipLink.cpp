@@ -21,6 +21,7 @@ void CodecChipLink::SetFaults(const ChipFaults& faults) {
   chipFaults.bootsLate = faults.lateBoot;
   chipFaults.wrongBootCode = faults.wrongCode;
   chipFaults.cutsPixelOutput = faults.cutPixels;
+  chipFaults.anyBootCode = faults.anyCode;
   chip_->SetFaults(chipFaults);
 }
 

@@ -376,6 +376,9 @@ NTSTATUS SetPinFormat(KsHandle pinHandle, const KSDATAFORMAT* format) {
     }
     pin.formatStorage = std::move(old);
     pin.ks.ConnectionFormat = reinterpret_cast<PKSDATAFORMAT>(pin.formatStorage.data());
+    // A routine that refuses for another reason than a mismatch (a change outside the stop state) has
+    // taken the format as its range's: its status is the answer.
+    if (status != STATUS_NO_MATCH) break;
   }
   if (NT_SUCCESS(status) && !applied) {
     pin.formatStorage = std::move(storage);

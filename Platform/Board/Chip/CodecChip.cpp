@@ -147,7 +147,7 @@ class CodecChip::Impl::Run : public FirmwareHost {
     {
       std::lock_guard lock(chip_.mutex);
       if (!Current()) return;
-      chip_.softwareCode = code;
+      chip_.softwareCode = chip_.faults.anyBootCode ? kBootCodeAny : code;
       chip_.interruptFlags |= kChipInterruptBoot;
       ++chip_.stats.boots;
     }

@@ -39,6 +39,7 @@ constexpr std::uint32_t kChipInterruptHdSync = 0x800;  // HD module sync, raised
 // Boot-complete codes in the software interrupt code register.
 constexpr std::uint32_t kBootCodeEncoder = 0xFF82;
 constexpr std::uint32_t kBootCodeDecoder = 0xFFA2;
+constexpr std::uint32_t kBootCodeAny = 0xFF10;  // accepted by the driver for either firmware
 constexpr std::uint32_t kBootCodeEither = 0xFF10;
 
 struct CodecChipConfig {
@@ -59,6 +60,7 @@ struct CodecChipFaults {
   bool bootsLate = false;        // the boot code comes after 400 ms, past the driver's 150 ms
   bool wrongBootCode = false;    // encoder firmware reports the decoder code and the decoder the encoder one
   bool cutsPixelOutput = false;  // each picture written to the pixel port lacks its last 60 words
+  bool anyBootCode = false;      // either firmware reports 0xFF10
 };
 
 struct CodecChipStatistics {
