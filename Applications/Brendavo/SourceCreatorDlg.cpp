@@ -23,6 +23,7 @@
 #include "Platform/Files/Clock.h"
 #include "Platform/Registry/RegKey.h"
 #include "Platform/Ui/FileDialog.h"
+#include "Platform/Ui/FitToText.h"
 #include "Platform/Ui/MessageBox.h"
 
 namespace {
@@ -205,6 +206,7 @@ void CSourceCreatorDlg::OnAddSources() {
     m_listSources->insertItem(at, QString("%1 for %2 frames").arg(name).arg(m_nFramesPerFile));
     ++at;
   }
+  ztc::ui::FitWidthToRows(m_listSources);
 }
 
 void CSourceCreatorDlg::OnVKeyToItem(int key) {

@@ -10,6 +10,7 @@
 #include "Filters/Common/StreamSettingsPageLogic.h"
 #include "Platform/DirectShow/Qt/CQtPropertyPage.h"
 #include "Platform/Ui/DialogControls.h"
+#include "Platform/Ui/FitToText.h"
 
 template <typename TSettings>
 class CStreamSettingsPage : public CQtPropertyPage {
@@ -68,6 +69,7 @@ class CStreamSettingsPage : public CQtPropertyPage {
     auto* box = new QCheckBox(text, dialog);
     SetDlgCtrlID(box, id);
     box->setGeometry(place);
+    ztc::ui::FitWidthToCaption(box);  // the place is in dialog units of another font
     QObject::connect(box, &QCheckBox::clicked, box, [this, id] { OnClick(id); });
   }
 

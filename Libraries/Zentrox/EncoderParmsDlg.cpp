@@ -20,6 +20,7 @@
 #include "Libraries/Zentrox/Zentrox.h"
 #include "Platform/Files/Paths.h"
 #include "Platform/Ui/FileDialog.h"
+#include "Platform/Ui/FitToText.h"
 
 namespace {
 
@@ -231,6 +232,7 @@ BOOL CEncoderParmsDlg::OnInitDialog() {
   auto* layers = GetDlgItemAs<QListWidget>(IDC_MULTILAYERLIST);
   layers->clear();
   for (DWORD value : p.multiLayerRates) layers->addItem(MultiLayerLine(value));
+  ztc::ui::FitWidthToRows(layers);
   GetDlgItemAs<QCheckBox>(IDC_LOADSS)->setChecked(p.loadStepSizes != 0);
   m_nQuantization = p.quantization;
   m_nStall = p.stallParameter;
@@ -311,6 +313,7 @@ void CEncoderParmsDlg::OnMultiLayerDoubleClick(QListWidgetItem* item) {
   editor.m_nValue = MultiLayerValue(item->text());
   if (editor.DoModal() != IDOK) return;
   item->setText(MultiLayerLine(editor.m_nValue));
+  ztc::ui::FitWidthToRows(item->listWidget());
 }
 
 void CEncoderParmsDlg::LoadListFromFile(int listId) {

@@ -239,6 +239,16 @@ TEST_F(SourceCreatorDlgTest, ARunThatEncodedNothingSaysSoInsteadOfFileCreated) {
   }
 }
 
+// A row "<name> for <n> frames" shows whole, however long the name.
+TEST_F(SourceCreatorDlgTest, SourceRowsShowWhole) {
+  dlg_->SetDlgItemText(IDC_FRAMES, "30");
+  Add({Image("a_photograph_of_the_harbour_at_sunset_taken_from_the_pier.bmp", 4, 0), Image("b.bmp", 2, 0)});
+  dlg_->show();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(List()->count(), 2);
+  EXPECT_GE(List()->viewport()->width(), List()->sizeHintForColumn(0));
+}
+
 TEST_F(SourceCreatorDlgTest, BadImageStopsTheRunBeforeTheGraph) {
   fs::create_directories(ztc::files::NativePath("C:\\out"));
   Destination("C:\\out\\clip.bin");

@@ -77,12 +77,13 @@ class BoardDialog : public ::testing::Test {
   }
   // Answers the next library dialog: types text into the edit and presses OK.
   static void AnswerWith(int edit, const QString& text, QString* shown = nullptr) {
-    ztc::ui::testing::WhenModalShows([edit, text, shown](QWidget* modal) {
+    ztc::ui::testing::AnswerNextModalWidget([edit, text, shown](QWidget* modal) {
       auto* field = GetDlgItemAs<QLineEdit>(modal, edit);
-      ASSERT_NE(field, nullptr);
+      if (!field) return false;
       if (shown) *shown = field->text();
       field->setText(text);
       qobject_cast<QAbstractButton*>(GetDlgItem(modal, IDOK))->click();
+      return true;
     });
   }
 
@@ -137,16 +138,17 @@ TEST_F(BoardDialog, DecodeAsksForAnInputFileOnTheUiThreadUntilOneLoads) {
   auto answer = [&](const QString& path) {
     return [&, path](QWidget* modal) {
       auto* dialog = qobject_cast<QFileDialog*>(modal);
-      ASSERT_NE(dialog, nullptr);
+      if (!dialog) return false;
       onUiThread.push_back(dialog->thread() == qApp->thread());
       dialog->selectFile(path);
       QMetaObject::invokeMethod(dialog, "accept");
+      return true;
     };
   };
-  ztc::ui::testing::WhenModalShows(answer(gone));
+  ztc::ui::testing::AnswerNextModalWidget(answer(gone));
   Open(stored);
   ASSERT_TRUE(ProcessEventsUntil([&] { return onUiThread.size() == 1; }));
-  ztc::ui::testing::WhenModalShows(answer(clip));
+  ztc::ui::testing::AnswerNextModalWidget(answer(clip));
   ASSERT_TRUE(Built()) << ErrorLog();
   EXPECT_EQ(onUiThread, (std::vector<bool>{true, true}));
   EXPECT_TRUE(ProcessEventsUntil([&] { return Text(IDC_FILENAME) == "clip.bin"; }));

@@ -293,6 +293,9 @@ TEST_F(VessenorTest, TwoSegmentStreamLocksStrippingOffForTheRun) {
     ASSERT_NE(box(*frame, IDC_ADD_SAMPLE_HEADER), nullptr);
     EXPECT_EQ(frame->Tabs()->tabText(0), QStringLiteral("Bin File Settings"));
     EXPECT_EQ(box(*frame, IDC_ADD_SAMPLE_HEADER)->text(), QStringLiteral("Add Sample Header"));
+    // Both captions show whole.
+    for (int id : {IDC_ADD_SAMPLE_HEADER, IDC_STRIP_NRW_HEADER})
+      EXPECT_GE(box(*frame, id)->width(), box(*frame, id)->sizeHint().width()) << id;
     EXPECT_FALSE(box(*frame, IDC_ADD_SAMPLE_HEADER)->isEnabled());
     EXPECT_FALSE(box(*frame, IDC_STRIP_NRW_HEADER)->isEnabled());
     EXPECT_FALSE(box(*frame, IDC_STRIP_NRW_HEADER)->isChecked());

@@ -109,6 +109,18 @@ TEST_F(EncoderDialog, ShowsEveryFieldAndOkGivesTheSameRecordBack) {
   EXPECT_EQ(std::memcmp(&back, &record, sizeof record), 0);
 }
 
+// The Layers list is as wide as its widest row (the built-in record's, as Brendavo opens it).
+TEST_F(EncoderDialog, TheLayersListShowsItsWidestRowWhole) {
+  tZtcKelEncoderType2Parms record = DefaultEncoderParms();
+  for (int i = 0; i < 16; ++i) record.multiLayerRates[i] = static_cast<DWORD>(8192 * (i + 1));
+  record.multiLayerRates[15] = 0x80000000;  // "-2147483648 [0x80000000]"
+  Open(record);
+  Dialog().show();
+  QCoreApplication::processEvents();
+  QListWidget* layers = List(IDC_MULTILAYERLIST);
+  EXPECT_GE(layers->viewport()->width(), layers->sizeHintForColumn(0));
+}
+
 TEST_F(EncoderDialog, UnmatchedBytesAndClearedSelectionsStoreTheNoSelectionIndex) {
   tZtcKelEncoderType2Parms record = DefaultEncoderParms();
   record.videoMode = 12;

@@ -1,17 +1,18 @@
 #pragma once
-// Answers the next modal dialog that opens: once a dialog of the class is the active modal widget, the
-// action runs on it (typing, clicking OK ...). A dialog left open after about 20 s is cancelled so that a
-// failing test cannot hang.
+// Answers the next modal dialog of a class (the platform's AnswerNextModalWidget): once a dialog of the class
+// is the active modal widget, the action runs on it (typing, clicking OK ...).
 
 #include <QApplication>
 #include <QTimer>
 #include <functional>
 
+#include "Platform/Ui/Testing/UiTestApplication.h"
+
 class CDialog;
 
 namespace zentrox::testing {
 
-void AnswerNextModalWidget(std::function<bool(QWidget*)> action);
+using ztc::ui::testing::AnswerNextModalWidget;
 
 template <class Dialog>
 void AnswerNextModal(std::function<void(Dialog&)> action) {

@@ -1,9 +1,11 @@
 #include "Platform/Ui/Testing/UiTestApplication.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
+#include <memory>
 
 // Fontconfig keeps its configuration until the process ends; that is not a leak of ours.
 extern "C" const char* __lsan_default_suppressions() {
@@ -31,16 +33,24 @@ bool ProcessEventsUntil(const std::function<bool()>& done) {
   return true;
 }
 
-void WhenModalShows(const std::function<void(QWidget*)>& act) {
-  auto* poll = new QTimer(qApp);
-  QObject::connect(poll, &QTimer::timeout, [poll, act] {
+void AnswerNextModalWidget(std::function<bool(QWidget*)> action) {
+  auto* timer = new QTimer(QApplication::instance());
+  auto elapsed = std::make_shared<QElapsedTimer>();
+  elapsed->start();
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, elapsed, action] {
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal) return;
-    poll->stop();
-    poll->deleteLater();
-    act(modal);
+    if (modal && modal->isVisible() && action(modal)) {
+      timer->stop();
+      timer->deleteLater();
+      return;
+    }
+    if (elapsed->elapsed() > 20000) {
+      if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+      timer->stop();
+      timer->deleteLater();
+    }
   });
-  poll->start(10);
+  timer->start(5);
 }
 
 }  // namespace ztc::ui::testing

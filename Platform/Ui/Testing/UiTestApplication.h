@@ -15,8 +15,10 @@ QApplication& UiApplication();
 // finish); returns done().
 bool ProcessEventsUntil(const std::function<bool()>& done);
 
-// Answers the next modal window that opens (a dialog's own loop, a file dialog): act runs on the UI thread
-// with that window once it is the active modal widget, and must close it.
-void WhenModalShows(const std::function<void(QWidget*)>& act);
+// Answers the next modal window that opens (a dialog's own loop, a file dialog, from any thread): once a
+// visible window is the active modal widget, action runs on it on the UI thread and returns true when it
+// took it (typing, clicking OK ...). A window left open after about 20 s is cancelled so that a failing test
+// cannot hang.
+void AnswerNextModalWidget(std::function<bool(QWidget*)> action);
 
 }  // namespace ztc::ui::testing

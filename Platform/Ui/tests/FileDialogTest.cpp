@@ -74,17 +74,18 @@ struct SeenDialog {
 // Answers the next real file dialog: records where it lives and its file mode, then types `name` and
 // confirms, or cancels when the dialog would refuse a name that does not exist.
 void AnswerNextDialog(const QString& name, SeenDialog& seen) {
-  ztc::ui::testing::WhenModalShows([name, &seen](QWidget* modal) {
+  ztc::ui::testing::AnswerNextModalWidget([name, &seen](QWidget* modal) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
-    ASSERT_NE(dialog, nullptr);
+    if (!dialog) return false;
     seen.onUiThread = dialog->thread() == qApp->thread();
     seen.mode = dialog->fileMode();
     if (seen.mode == QFileDialog::ExistingFile && !QFileInfo::exists(name)) {
       dialog->reject();
-      return;
+      return true;
     }
     dialog->selectFile(name);
     QMetaObject::invokeMethod(dialog, "accept");
+    return true;
   });
 }
 
