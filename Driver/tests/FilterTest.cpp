@@ -161,6 +161,63 @@ class Filters : public ::testing::Test {
     EXPECT_EQ(data[9], VIDEOMODE_1080I_CHROMA);
     EXPECT_EQ(data[luma + 9], VIDEOMODE_1080I_LUMA);
   }
+  // One 1080i sample (both chips' segments) captured on the HD module; the capture pin stopped and closed.
+  void Capture1080iSample(std::vector<UCHAR>& sample) {
+    const KsHandle pin = TwoChipCapturePin();
+    ASSERT_NE(pin, 0u);
+    ASSERT_EQ(ztc::ks::SetPinState(pin, KSSTATE_RUN), STATUS_SUCCESS);
+    ztc::ks::FrameInfo info;
+    // A field the loaded host could not code in time comes back empty: wait for one that came.
+    for (int n = 0; n < 3 || (sample.empty() && n < 60); ++n)
+      ASSERT_EQ(Collect(pin, sample, info), STATUS_SUCCESS);
+    ASSERT_FALSE(sample.empty());
+    // The stop boots both chips again on the way (run to pause); a loaded host may miss the 150 ms, and the
+    // pin then stays running: ask again.
+    NTSTATUS stopped = STATUS_UNSUCCESSFUL;
+    for (int n = 0; n < 10 && stopped != STATUS_SUCCESS; ++n)
+      stopped = ztc::ks::SetPinState(pin, KSSTATE_STOP);
+    ASSERT_EQ(stopped, STATUS_SUCCESS);
+    ClosePin(pin);
+  }
+  // The codec filter's 1080i decode to IYUV on both chips, both pins running.
+  void OpenHdDecode(KsHandle& input, KsHandle& output) {
+    KsHandle codec = Open(kCodecFilter);
+    ASSERT_EQ(
+        CreatePin(codec, 1, FormatOf(MakeDataRange(eRangeKind::Field1080i, eRangeCoding::Compressed)), input),
+        STATUS_SUCCESS);
+    KS_DATARANGE_VIDEO2 want = MakeDataRange(eRangeKind::Field1080i, eRangeCoding::Yuy2);
+    want.DataRange.SubFormat = MEDIASUBTYPE_IYUV;
+    KS_DATAFORMAT_VIDEOINFOHEADER2 offered{};
+    ULONG size = 0;
+    ASSERT_EQ(ztc::ks::DataIntersection(codec, 0, &want.DataRange, &offered, sizeof(offered), &size),
+              STATUS_SUCCESS);
+    EXPECT_EQ(offered.VideoInfoHeader2.bmiHeader.biCompression, MAKEFOURCC('I', 'Y', 'U', 'V'));
+    offered.DataFormat.FormatSize = sizeof(offered);
+    ASSERT_EQ(CreatePin(codec, 0, offered, output), STATUS_SUCCESS);
+    ASSERT_EQ(ztc::ks::SetPinState(output, KSSTATE_RUN), STATUS_SUCCESS);
+    ASSERT_EQ(ztc::ks::SetPinState(input, KSSTATE_RUN), STATUS_SUCCESS);
+  }
+  // Submits the sample and collects its picture (empty when the transfer failed).
+  void Decode(KsHandle input, KsHandle output, const std::vector<UCHAR>& sample,
+              std::vector<UCHAR>& picture) {
+    ztc::ks::FrameInfo info;
+    info.dataUsed = static_cast<ULONG>(sample.size());
+    ASSERT_EQ(ztc::ks::SubmitFrame(input, sample.data(), info.dataUsed, info), STATUS_SUCCESS);
+    ASSERT_EQ(Collect(output, picture, info), STATUS_SUCCESS);
+  }
+  // Decodes until a picture comes, the input pin going through pause and back to run after a failure (which
+  // clears the two-chip failure latch): a loaded host may not decode in time.
+  void DecodeUntilAPictureComes(KsHandle input, KsHandle output, const std::vector<UCHAR>& sample,
+                                std::vector<UCHAR>& picture) {
+    picture.clear();
+    for (int n = 0; n < 10 && picture.empty(); ++n) {
+      if (n > 0) {
+        ASSERT_EQ(ztc::ks::SetPinState(input, KSSTATE_PAUSE), STATUS_SUCCESS);
+        ASSERT_EQ(ztc::ks::SetPinState(input, KSSTATE_RUN), STATUS_SUCCESS);
+      }
+      Decode(input, output, sample, picture);
+    }
+  }
   board::EvaluationBoard& Board() { return *board::LiveBoard(0); }
 
   std::vector<KsHandle> handles_;
@@ -745,6 +802,86 @@ TEST_F(Filters, ADecodeWhoseTailComesShortIsNotReportedWhole) {
   EXPECT_EQ(picture.size(), 0u);
 }
 
+// A standard-definition decode's output carries the field (F0: 1, F1: 2) of the last input header seen.
+TEST_F(Filters, ADecodedFieldCarriesTheFieldOfItsInputHeader) {
+  Boot(BoardVariant::TwoChipSd);
+  std::vector<std::vector<UCHAR>> fields;
+  {
+    KsHandle capture = Open(kCaptureFilter);
+    KsHandle pin = 0;
+    ASSERT_EQ(
+        CreatePin(capture, 0, FormatOf(MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed)), pin),
+        STATUS_SUCCESS);
+    ASSERT_EQ(ztc::ks::SetPinState(pin, KSSTATE_RUN), STATUS_SUCCESS);
+    bool seen[2] = {false, false};
+    for (int n = 0; n < 20 && !(seen[0] && seen[1]); ++n) {
+      std::vector<UCHAR> field;
+      ztc::ks::FrameInfo info;
+      ASSERT_EQ(Collect(pin, field, info), STATUS_SUCCESS);
+      if (n < 2 || field.size() <= 16) continue;
+      const int parity = Be32(field, 0) == 0xFFFFFFF0u ? 0 : 1;
+      if (seen[parity]) continue;
+      seen[parity] = true;
+      fields.push_back(field);
+    }
+    ClosePin(pin);
+  }
+  ASSERT_EQ(fields.size(), 2u);
+  KsHandle codec = Open(kCodecFilter);
+  KsHandle input = 0;
+  ASSERT_EQ(
+      CreatePin(codec, 1, FormatOf(MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed)), input),
+      STATUS_SUCCESS);
+  KS_DATARANGE_VIDEO2 want = MakeDataRange(eRangeKind::NtscField, eRangeCoding::Yuy2);
+  KS_DATAFORMAT_VIDEOINFOHEADER2 offered{};
+  ULONG size = 0;
+  ASSERT_EQ(ztc::ks::DataIntersection(codec, 0, &want.DataRange, &offered, sizeof(offered), &size),
+            STATUS_SUCCESS);
+  offered.DataFormat.FormatSize = sizeof(offered);
+  KsHandle output = 0;
+  ASSERT_EQ(CreatePin(codec, 0, offered, output), STATUS_SUCCESS);
+  ASSERT_EQ(ztc::ks::SetPinState(output, KSSTATE_RUN), STATUS_SUCCESS);
+  ASSERT_EQ(ztc::ks::SetPinState(input, KSSTATE_RUN), STATUS_SUCCESS);
+  for (int round = 0; round < 2; ++round) {
+    for (const std::vector<UCHAR>& field : fields) {
+      ztc::ks::FrameInfo info;
+      info.dataUsed = static_cast<ULONG>(field.size());
+      ASSERT_EQ(ztc::ks::SubmitFrame(input, field.data(), info.dataUsed, info), STATUS_SUCCESS);
+      std::vector<UCHAR> picture;
+      ASSERT_EQ(Collect(output, picture, info), STATUS_SUCCESS);
+      EXPECT_EQ(info.typeSpecificFlags & 3u, Be32(field, 0) == 0xFFFFFFF0u ? 1u : 2u);
+    }
+  }
+}
+
+// A two-chip decode input that is not two headed segments fails before any transfer.
+TEST_F(Filters, AMalformedTwoSegmentDecodeInputFailsWithoutATransfer) {
+  Boot(BoardVariant::HdModule);
+  KsHandle input = 0, output = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenHdDecode(input, output));
+  // No header at all; a first segment whose length runs past the sample.
+  std::vector<UCHAR> headerless(4096, 0x11);
+  std::vector<UCHAR> overlong(4096, 0);
+  const UCHAR header[16] = {0xFF, 0xFF, 0xFF, 0xF0, 0, 0, 0, 1, 2, 3, 0, 1, 0, 0, 0x10, 0};
+  std::memcpy(overlong.data(), header, sizeof(header));
+  for (const std::vector<UCHAR>* sample : {&headerless, &overlong}) {
+    // Pause and run again: the failure latch of the one before (its output failed) is cleared.
+    ASSERT_EQ(ztc::ks::SetPinState(input, KSSTATE_PAUSE), STATUS_SUCCESS);
+    ASSERT_EQ(ztc::ks::SetPinState(input, KSSTATE_RUN), STATUS_SUCCESS);
+    const std::uint64_t chains = Board().CompletedChains(0) + Board().CompletedChains(1);
+    const ULONG pending = ztc::ks::PendingFrames(input);
+    ztc::ks::FrameInfo info;
+    info.dataUsed = static_cast<ULONG>(sample->size());
+    ASSERT_EQ(ztc::ks::SubmitFrame(input, sample->data(), info.dataUsed, info), STATUS_SUCCESS);
+    std::vector<UCHAR> picture;
+    ASSERT_EQ(Collect(output, picture, info), STATUS_SUCCESS);
+    EXPECT_TRUE(picture.empty());
+    for (int n = 0; n < 200 && ztc::ks::PendingFrames(input) > pending; ++n)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(Board().CompletedChains(0) + Board().CompletedChains(1), chains);
+  }
+}
+
 TEST_F(Filters, TheCodecEncodesARawFrame) {
   Boot(BoardVariant::TwoChipSd);
   KsHandle codec = Open(kCodecFilter);
@@ -818,59 +955,41 @@ TEST_F(Filters, ATimedOutDecodeIsNotHandedOnAsAFullEmptyFrame) {
 }
 
 TEST_F(Filters, TheCodecDecodesA1080iSampleOnBothChipsToIyuv) {
-  Boot(BoardVariant::HdModule);
   std::vector<UCHAR> sample;
-  {
-    KsHandle capture = Open(kCaptureFilter);
-    tCaptureBoardParms parms{};
-    ASSERT_EQ(Get(capture, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_ENCODERPARAMS, parms), STATUS_SUCCESS);
-    parms.encoder[0].videoMode = VIDEOMODE_1080I_CHROMA;
-    parms.encoder[1].videoMode = VIDEOMODE_1080I_LUMA;
-    ASSERT_EQ(Set(capture, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_ENCODERPARAMS, parms), STATUS_SUCCESS);
-    KsHandle pin = 0;
-    ASSERT_EQ(
-        CreatePin(capture, 0, FormatOf(MakeDataRange(eRangeKind::Field1080i, eRangeCoding::Compressed)), pin),
-        STATUS_SUCCESS);
-    ASSERT_EQ(ztc::ks::SetPinState(pin, KSSTATE_RUN), STATUS_SUCCESS);
-    ztc::ks::FrameInfo info;
-    // A field the loaded host could not code in time comes back empty: wait for one that came.
-    for (int n = 0; n < 3 || (sample.empty() && n < 60); ++n)
-      ASSERT_EQ(Collect(pin, sample, info), STATUS_SUCCESS);
-    ASSERT_FALSE(sample.empty());
-    // The stop boots both chips again on the way (run to pause); a loaded host may miss the 150 ms, and the
-    // pin then stays running: ask again.
-    NTSTATUS stopped = STATUS_UNSUCCESSFUL;
-    for (int n = 0; n < 10 && stopped != STATUS_SUCCESS; ++n)
-      stopped = ztc::ks::SetPinState(pin, KSSTATE_STOP);
-    ASSERT_EQ(stopped, STATUS_SUCCESS);
-    ClosePin(pin);
-  }
-  KsHandle codec = Open(kCodecFilter);
-  KsHandle input = 0;
-  ASSERT_EQ(
-      CreatePin(codec, 1, FormatOf(MakeDataRange(eRangeKind::Field1080i, eRangeCoding::Compressed)), input),
-      STATUS_SUCCESS);
-  KS_DATARANGE_VIDEO2 want = MakeDataRange(eRangeKind::Field1080i, eRangeCoding::Yuy2);
-  want.DataRange.SubFormat = MEDIASUBTYPE_IYUV;
-  KS_DATAFORMAT_VIDEOINFOHEADER2 offered{};
-  ULONG size = 0;
-  ASSERT_EQ(ztc::ks::DataIntersection(codec, 0, &want.DataRange, &offered, sizeof(offered), &size),
-            STATUS_SUCCESS);
-  EXPECT_EQ(offered.VideoInfoHeader2.bmiHeader.biCompression, MAKEFOURCC('I', 'Y', 'U', 'V'));
-  offered.DataFormat.FormatSize = sizeof(offered);
-  KsHandle output = 0;
-  ASSERT_EQ(CreatePin(codec, 0, offered, output), STATUS_SUCCESS);
-  ASSERT_EQ(ztc::ks::SetPinState(output, KSSTATE_RUN), STATUS_SUCCESS);
-  ASSERT_EQ(ztc::ks::SetPinState(input, KSSTATE_RUN), STATUS_SUCCESS);
-  // A transfer that fails (the chips did not decode in time on a loaded host) hands on an empty frame: the
-  // sample goes again until one is decoded.
+  ASSERT_NO_FATAL_FAILURE(Capture1080iSample(sample));
+  KsHandle input = 0, output = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenHdDecode(input, output));
   std::vector<UCHAR> picture;
-  for (int n = 0; n < 10 && picture.empty(); ++n) {
-    ztc::ks::FrameInfo info;
-    info.dataUsed = static_cast<ULONG>(sample.size());
-    ASSERT_EQ(ztc::ks::SubmitFrame(input, sample.data(), info.dataUsed, info), STATUS_SUCCESS);
-    ASSERT_EQ(Collect(output, picture, info), STATUS_SUCCESS);
-  }
+  ASSERT_NO_FATAL_FAILURE(DecodeUntilAPictureComes(input, output, sample, picture));
+  EXPECT_EQ(picture.size(), 2073600u);
+}
+
+// A failed two-chip output sample latches the two-chip queue: every request fails at once, even once the
+// board moves data again, until a two-chip pin goes from pause to run.
+TEST_F(Filters, AFailedHdDecodeFailsTheTwoChipQueueUntilItsPinRunsAgain) {
+  std::vector<UCHAR> sample;
+  ASSERT_NO_FATAL_FAILURE(Capture1080iSample(sample));
+  KsHandle input = 0, output = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenHdDecode(input, output));
+  std::vector<UCHAR> picture;
+  ASSERT_NO_FATAL_FAILURE(DecodeUntilAPictureComes(input, output, sample, picture));
+  ASSERT_EQ(picture.size(), 2073600u);
+  Board().SetDmaStall(0, true);
+  Board().SetDmaStall(1, true);
+  ASSERT_NO_FATAL_FAILURE(Decode(input, output, sample, picture));
+  EXPECT_TRUE(picture.empty());
+  // The stalled transfers end at their time-out; then the board moves data again.
+  const auto pending = [&] { return ztc::ks::PendingFrames(input) + ztc::ks::FramesInProgress(output); };
+  for (int n = 0; n < 400 && pending() != 0; ++n) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  Board().SetDmaStall(0, false);
+  Board().SetDmaStall(1, false);
+  const std::uint64_t chains = Board().CompletedChains(0) + Board().CompletedChains(1);
+  ASSERT_NO_FATAL_FAILURE(Decode(input, output, sample, picture));
+  EXPECT_TRUE(picture.empty());
+  for (int n = 0; n < 400 && ztc::ks::PendingFrames(input) != 0; ++n)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(Board().CompletedChains(0) + Board().CompletedChains(1), chains);
+  ASSERT_NO_FATAL_FAILURE(DecodeUntilAPictureComes(input, output, sample, picture));
   EXPECT_EQ(picture.size(), 2073600u);
 }
 

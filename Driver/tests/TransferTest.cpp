@@ -168,6 +168,27 @@ INSTANTIATE_TEST_SUITE_P(Chips, CaptureOnEachChip,
                          ::testing::Values(tCaptureCase{0, true}, tCaptureCase{0, false},
                                            tCaptureCase{1, true}, tCaptureCase{1, false}));
 
+// Presentation times count the chip's samples from its claim: a new claim starts again at 0.
+TEST_F(Transfer, PresentationTimesStartAtZeroAfterEachClaim) {
+  Boot(BoardConfig::ForVariant(BoardVariant::TwoChipSd), kFunctionCaptureNtsc, true);
+  for (int claim = 0; claim < 2; ++claim) {
+    SCOPED_TRACE(claim);
+    ASSERT_EQ(ztc::ks::SetPinState(pin_, KSSTATE_RUN), STATUS_SUCCESS);
+    for (LONGLONG n = 0; n < 3; ++n) {
+      std::vector<UCHAR> data;
+      ztc::ks::FrameInfo info;
+      ASSERT_EQ(Collect(data, info), STATUS_SUCCESS);
+      EXPECT_EQ(info.presentationTime, n * testing::kTestFrameTime);
+    }
+    ASSERT_EQ(ztc::ks::SetPinState(pin_, KSSTATE_STOP), STATUS_SUCCESS);
+    // Frames that completed while the pin stopped are not the next claim's.
+    std::vector<UCHAR> data;
+    ztc::ks::FrameInfo info;
+    while (Collect(data, info, 50) == STATUS_SUCCESS) {
+    }
+  }
+}
+
 TEST_F(Transfer, TwoChipCaptureDeliversChromaThenLumaInOneSample) {
   Boot(BoardConfig::ForVariant(BoardVariant::HdModule), kFunctionCapture1080, false);
   ASSERT_EQ(ztc::ks::SetPinState(pin_, KSSTATE_RUN), STATUS_SUCCESS);
