@@ -7,6 +7,8 @@
 
 // FourCC subtype of the JPEG2000 stream coming out of the ASF reader.
 inline constexpr GUID MEDIASUBTYPE_ZT2J = FourCCSubtype(MAKEFOURCC('Z', 'T', '2', 'J'));
+// The FourCC that outside tools write for JPEG2000 in ASF files; taken wherever ZT2J is.
+inline constexpr GUID MEDIASUBTYPE_MJP2 = FourCCSubtype(MAKEFOURCC('m', 'j', 'p', '2'));
 
 extern const AMOVIESETUP_FILTER sudStreamFileWriter;
 extern const AMOVIESETUP_FILTER sudFormatConversion;

@@ -43,6 +43,41 @@ void ReleaseAndClear(T*& object) {
   object = nullptr;
 }
 
+// JPEG2000 in an ASF file: the system's own FourCC, or the one that outside tools write.
+bool IsAsfJpeg2000(const GUID& subtype) {
+  return subtype == MEDIASUBTYPE_ZT2J || subtype == MEDIASUBTYPE_MJP2;
+}
+
+// The input sample's properties on the output sample: type-specific and sample flags, times, stream id and
+// media times. The output keeps its own buffer, length and media type.
+void CopySampleProperties(IMediaSample* in, IMediaSample* out) {
+  IMediaSample2* from = nullptr;
+  IMediaSample2* to = nullptr;
+  if (SUCCEEDED(in->QueryInterface(IID_IMediaSample2, reinterpret_cast<void**>(&from))) &&
+      SUCCEEDED(out->QueryInterface(IID_IMediaSample2, reinterpret_cast<void**>(&to)))) {
+    AM_SAMPLE2_PROPERTIES properties{};
+    AM_SAMPLE2_PROPERTIES own{};
+    if (SUCCEEDED(from->GetProperties(sizeof properties, reinterpret_cast<BYTE*>(&properties))) &&
+        SUCCEEDED(to->GetProperties(sizeof own, reinterpret_cast<BYTE*>(&own)))) {
+      // A sample dropped before this one still makes it a discontinuity.
+      properties.dwSampleFlags = (properties.dwSampleFlags & ~AM_SAMPLE_TYPECHANGED) |
+                                 (own.dwSampleFlags & AM_SAMPLE_DATADISCONTINUITY);
+      properties.pMediaType = nullptr;
+      properties.lActual = own.lActual;
+      properties.pbBuffer = own.pbBuffer;
+      properties.cbBuffer = own.cbBuffer;
+      to->SetProperties(sizeof properties, reinterpret_cast<const BYTE*>(&properties));
+    }
+  }
+  ReleaseAndClear(from);
+  ReleaseAndClear(to);
+  LONGLONG start = 0, stop = 0;
+  if (in->GetMediaTime(&start, &stop) == S_OK)
+    out->SetMediaTime(&start, &stop);
+  else
+    out->SetMediaTime(nullptr, nullptr);
+}
+
 }  // namespace
 
 CUnknown* CAsfConversionFilter::CreateInstance(LPUNKNOWN outer, HRESULT* result) {
@@ -68,10 +103,10 @@ HRESULT CAsfConversionFilter::CheckInputType(const CMediaType* in) {
     return VFW_E_TYPE_NOT_ACCEPTED;
   }
   const GUID& subtype = *in->Subtype();
-  if (subtype != MEDIASUBTYPE_IYUV && subtype != MEDIASUBTYPE_ZT2J && subtype != MEDIASUBTYPE_YUY2)
+  if (subtype != MEDIASUBTYPE_IYUV && !IsAsfJpeg2000(subtype) && subtype != MEDIASUBTYPE_YUY2)
     return VFW_E_TYPE_NOT_ACCEPTED;
   m_inputSubtype = subtype;
-  if (subtype != MEDIASUBTYPE_ZT2J) m_outputSubtype = subtype;
+  if (!IsAsfJpeg2000(subtype)) m_outputSubtype = subtype;
   return S_OK;
 }
 
@@ -101,7 +136,7 @@ VIDEOINFOHEADER2 CAsfConversionFilter::InputAsVideoInfo2() const {
 HRESULT CAsfConversionFilter::GetMediaType(int position, CMediaType* type) {
   if (type == nullptr) return E_POINTER;
   if (m_pInput == nullptr || !m_pInput->IsConnected()) return E_UNEXPECTED;
-  if (m_inputSubtype == MEDIASUBTYPE_ZT2J) return GetAsfMediaType(position, type);
+  if (IsAsfJpeg2000(m_inputSubtype)) return GetAsfMediaType(position, type);
   if (position < 0) return E_INVALIDARG;
   if (position > 0) return VFW_S_NO_MORE_ITEMS;
   return GetDecodedMediaType(type);
@@ -217,6 +252,7 @@ HRESULT CAsfConversionFilter::Transform(IMediaSample* in, IMediaSample* out) {
     m_pOutput->SetMediaType(&type);
     DeleteMediaType(changed);
   }
+  CopySampleProperties(in, out);
   BYTE* source = nullptr;
   BYTE* target = nullptr;
   HRESULT hr = in->GetPointer(&source);
@@ -229,13 +265,13 @@ HRESULT CAsfConversionFilter::Transform(IMediaSample* in, IMediaSample* out) {
   const std::span<BYTE> output(target, static_cast<std::size_t>(out->GetSize() > 0 ? out->GetSize() : 0));
 
   std::optional<std::size_t> length;
-  if (m_inputSubtype == MEDIASUBTYPE_ZT2J) {
+  if (IsAsfJpeg2000(m_inputSubtype)) {
     length = CopyFirstSegment(input, output);
   } else if (m_iyuv) {
     length = ConvertPlanar(input, output, m_planar);
   } else {
-    length = ConvertYuy2(input, output, m_outputFormat.bmiHeader.biWidth,
-                         std::labs(m_outputFormat.bmiHeader.biHeight));
+    length = ConvertYuy2(input, output, InputAsVideoInfo2().bmiHeader.biWidth,
+                         m_outputFormat.bmiHeader.biWidth, std::labs(m_outputFormat.bmiHeader.biHeight));
   }
   // A sample too short for its frame, or a frame too large for the output buffer, is dropped.
   if (!length) return S_FALSE;
@@ -261,7 +297,7 @@ HRESULT CAsfConversionFilter::CompleteConnect(PIN_DIRECTION direction, IPin* rec
   // The ASF reader's stream attributes are read while its own connection call holds the reader, so that
   // the output's type negotiation later needs no lock of the filter upstream.
   if (direction == PINDIR_INPUT)
-    m_asfAttributes = m_inputSubtype == MEDIASUBTYPE_ZT2J && receivePin != nullptr
+    m_asfAttributes = IsAsfJpeg2000(m_inputSubtype) && receivePin != nullptr
                           ? ReadAsfStreamAttributes(receivePin)
                           : VFW_S_NO_MORE_ITEMS;
   if (direction == PINDIR_OUTPUT && receivePin != nullptr) {

@@ -2,7 +2,8 @@
 // "ASF JPEG2000 Handler": passes the JPEG2000 stream of an ASF file on with the media type that the file's
 // stream attributes name, and turns decoded video in signed form (YUY2, or a planar high-definition frame
 // labelled IYUV) into video with an offset of 128 for the renderer. Toward a kernel-streaming filter it
-// completes the graph itself at end of stream and stops that filter.
+// completes the graph itself at end of stream and stops that filter. JPEG2000 in ASF comes under the FourCC
+// ZT2J or 'mjp2' (outside tools); every output sample carries its input sample's properties.
 
 #include <array>
 

@@ -13,15 +13,18 @@ inline BYTE Unsigned(BYTE value) {
 
 }  // namespace
 
-std::optional<std::size_t> ConvertYuy2(std::span<const BYTE> in, std::span<BYTE> out, LONG width,
-                                       LONG height) {
-  if (width <= 0 || height <= 0) return std::nullopt;
-  const std::size_t line = 2 * static_cast<std::size_t>(width);
-  const std::size_t lines = std::min({static_cast<std::size_t>(height), in.size() / line, out.size() / line});
+std::optional<std::size_t> ConvertYuy2(std::span<const BYTE> in, std::span<BYTE> out, LONG inWidth,
+                                       LONG outWidth, LONG height) {
+  if (inWidth <= 0 || outWidth <= 0 || height <= 0) return std::nullopt;
+  const std::size_t inLine = 2 * static_cast<std::size_t>(inWidth);
+  const std::size_t outLine = 2 * static_cast<std::size_t>(outWidth);
+  const std::size_t lines =
+      std::min({static_cast<std::size_t>(height), in.size() / inLine, out.size() / outLine});
   if (lines == 0) return std::nullopt;
-  const std::size_t length = line * lines;
-  for (std::size_t i = 0; i < length; ++i) out[i] = Unsigned(in[i]);
-  return length;
+  const std::size_t copied = std::min(inLine, outLine);
+  for (std::size_t r = 0; r < lines; ++r)
+    for (std::size_t c = 0; c < copied; ++c) out[r * outLine + c] = Unsigned(in[r * inLine + c]);
+  return outLine * lines;
 }
 
 std::optional<std::size_t> ConvertPlanar(std::span<const BYTE> in, std::span<BYTE> out,

@@ -152,11 +152,14 @@ TEST_F(Conversion, RefusesEmptyPicturesAndPassesOnTheLinesAShortSampleHolds) {
   EXPECT_TRUE(Render(VideoType(MEDIASUBTYPE_IYUV, 1280, 720), {Pattern(1000, 0)}).empty());
 }
 
-TEST_F(Conversion, AnAsfJpeg2000StreamGoesOnWithItsStreamTypeAndFirstSegment) {
+// Under the system's own FourCC and under the one outside tools write.
+class AsfConversion : public Conversion, public ::testing::WithParamInterface<DWORD> {};
+
+TEST_P(AsfConversion, AnAsfJpeg2000StreamGoesOnWithItsStreamTypeAndFirstSegment) {
   ASSERT_EQ(dshow::RegisterOutsideFilters(), S_OK);
   const std::vector<std::vector<BYTE>> samples = {StreamSample(6, 1, 3000), StreamSample(6, 2, 5000)};
   const std::string path = (ztc::testing::WorkDir() / "clip.asf").string();
-  dshow_testing::WriteZt2jAsf(path, samples, 1280, 720, MEDIASUBTYPE_J2kCompressed2);
+  dshow_testing::WriteZt2jAsf(path, samples, 1280, 720, MEDIASUBTYPE_J2kCompressed2, GetParam());
 
   Graph graph;
   IBaseFilter* reader = nullptr;
@@ -207,6 +210,9 @@ TEST_F(Conversion, AnAsfJpeg2000StreamGoesOnWithItsStreamTypeAndFirstSegment) {
   sink->Release();
 }
 
+INSTANTIATE_TEST_SUITE_P(FourCCs, AsfConversion,
+                         ::testing::Values(MAKEFOURCC('Z', 'T', '2', 'J'), MAKEFOURCC('m', 'j', 'p', '2')));
+
 }  // namespace
 
 namespace {
@@ -249,6 +255,128 @@ TEST_F(Conversion, TowardAKernelStreamingFilterItCompletesTheGraphAndStopsThatFi
   source->Release();
   converter->Release();
   board->Release();
+}
+
+}  // namespace
+
+namespace {
+
+// source (gated shut: nothing of its own) -> converter -> a kernel-streaming sink; the test hands samples to
+// the converter's input pin itself.
+class DirectConversion : public Conversion {
+ protected:
+  void SetUp() override {
+    Conversion::SetUp();
+    source = SampleSource::Make(VideoType(MEDIASUBTYPE_YUY2, 16, 2), {Pattern(64, 0)},
+                                std::chrono::milliseconds(0));
+    converter = MakeConverter();
+    board = RecordingSink::Make(/*kernelStreaming=*/true);
+    graph.builder->AddFilter(source, u"source");
+    graph.builder->AddFilter(converter, u"converter");
+    graph.builder->AddFilter(board, u"board");
+    in = PinOf(converter, 0);
+    out = PinOf(converter, 1);
+    ASSERT_EQ(graph.Connect(source->OutputPin(), in), S_OK);
+    ASSERT_EQ(graph.Connect(out, board->InputPin()), S_OK);
+    ASSERT_EQ(in->QueryInterface(IID_IMemInputPin, reinterpret_cast<void**>(&input)), S_OK);
+    ASSERT_EQ(input->GetAllocator(&allocator), S_OK);
+  }
+  void TearDown() override {
+    graph.control->Stop();
+    allocator->Release();
+    input->Release();
+    in->Release();
+    out->Release();
+    graph.builder->RemoveFilter(source);
+    graph.builder->RemoveFilter(converter);
+    graph.builder->RemoveFilter(board);
+    source->Release();
+    converter->Release();
+    board->Release();
+  }
+  // One 16 x 2 YUY2 frame of this value through the converter's input pin.
+  HRESULT Push(BYTE value, const AM_SAMPLE2_PROPERTIES* properties = nullptr, LONGLONG mediaStart = -1) {
+    IMediaSample* sample = nullptr;
+    EXPECT_EQ(allocator->GetBuffer(&sample, nullptr, nullptr, 0), S_OK);
+    BYTE* data = nullptr;
+    sample->GetPointer(&data);
+    std::memset(data, value, 64);
+    sample->SetActualDataLength(64);
+    if (properties != nullptr) {
+      IMediaSample2* extended = Query<IMediaSample2>(sample, IID_IMediaSample2);
+      AM_SAMPLE2_PROPERTIES own{};
+      extended->GetProperties(sizeof own, reinterpret_cast<BYTE*>(&own));
+      AM_SAMPLE2_PROPERTIES set = *properties;
+      set.lActual = 64;
+      set.pbBuffer = own.pbBuffer;
+      set.cbBuffer = own.cbBuffer;
+      EXPECT_EQ(extended->SetProperties(sizeof set, reinterpret_cast<const BYTE*>(&set)), S_OK);
+      extended->Release();
+    }
+    if (mediaStart >= 0) {
+      LONGLONG stop = mediaStart + 1;
+      sample->SetMediaTime(&mediaStart, &stop);
+    }
+    const HRESULT hr = input->Receive(sample);
+    sample->Release();
+    return hr;
+  }
+
+  Graph graph;
+  SampleSource* source = nullptr;
+  IBaseFilter* converter = nullptr;
+  RecordingSink* board = nullptr;
+  IPin* in = nullptr;
+  IPin* out = nullptr;
+  IMemInputPin* input = nullptr;
+  IMemAllocator* allocator = nullptr;
+};
+
+TEST_F(DirectConversion, TheOutputSampleCarriesTheInputSamplesProperties) {
+  ASSERT_EQ(graph.control->Run(), S_OK);
+  AM_SAMPLE2_PROPERTIES properties{};
+  properties.dwTypeSpecificFlags = 0x00020003;  // field 2 of an interleaved frame
+  properties.dwSampleFlags = AM_SAMPLE_SPLICEPOINT | AM_SAMPLE_TIMEVALID | AM_SAMPLE_STOPVALID;
+  properties.tStart = 333666;
+  properties.tStop = 500499;
+  properties.dwStreamId = 7;
+  ASSERT_EQ(Push(0x00, &properties, 42), S_OK);
+  ASSERT_TRUE(board->WaitFor([](const auto& s) { return s.size() >= 1; }));
+  EXPECT_EQ(board->Samples()[0], std::vector<BYTE>(64, 0x80));
+  const SampleStamp stamp = board->Stamps()[0];
+  EXPECT_EQ(stamp.typeSpecificFlags, 0x00020003u);
+  EXPECT_EQ(stamp.streamId, 7u);
+  EXPECT_EQ(stamp.start, 333666);
+  EXPECT_EQ(stamp.stop, 500499);
+  EXPECT_NE(stamp.sampleFlags & AM_SAMPLE_SPLICEPOINT, 0u);
+  EXPECT_TRUE(stamp.mediaTime);
+  EXPECT_EQ(stamp.mediaStart, 42);
+  EXPECT_EQ(stamp.mediaStop, 43);
+}
+
+TEST_F(DirectConversion, AfterEndOfStreamTowardABoardFilterSamplesAreDroppedUntilStreamingStartsAgain) {
+  ASSERT_EQ(graph.control->Run(), S_OK);
+  ASSERT_EQ(Push(0x01), S_OK);
+  ASSERT_TRUE(board->WaitFor([](const auto& s) { return s.size() >= 1; }));
+  // The converter completes the graph and stops the board filter before it passes the end of stream on (which
+  // the stopped filter refuses); the board filter is run again, with its allocator, to take samples.
+  in->EndOfStream();
+  ASSERT_EQ(board->Run(0), S_OK);
+  IMemInputPin* boardInput = Query<IMemInputPin>(board->InputPin(), IID_IMemInputPin);
+  IMemAllocator* boardAllocator = nullptr;
+  ASSERT_EQ(boardInput->GetAllocator(&boardAllocator), S_OK);
+  ASSERT_EQ(boardAllocator->Commit(), S_OK);
+  boardAllocator->Release();
+  boardInput->Release();
+  EXPECT_EQ(Push(0x02), S_OK);
+  EXPECT_EQ(Push(0x03), S_OK);
+  EXPECT_EQ(board->Samples().size(), 1u);
+
+  ASSERT_EQ(graph.control->Stop(), S_OK);
+  ASSERT_EQ(graph.control->Run(), S_OK);
+  ASSERT_EQ(Push(0x04), S_OK);
+  ASSERT_TRUE(board->WaitFor([](const auto& s) { return s.size() >= 2; }));
+  EXPECT_EQ(board->Samples()[1], std::vector<BYTE>(64, static_cast<BYTE>(0x04 - 128)));
 }
 
 }  // namespace

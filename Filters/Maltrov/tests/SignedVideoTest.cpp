@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Filters/Common/tests/SampleBuilder.h"
@@ -10,7 +11,7 @@ TEST(SignedVideo, Yuy2BytesLoseTheirSignOffsetAndWrap) {
   std::vector<BYTE> in(1440 * 2);
   in[0] = 0x00, in[1] = 0x80, in[2] = 0x7F, in[1440] = 0xFF;
   std::vector<BYTE> out(in.size() + 100, 0xEE);
-  ASSERT_EQ(ConvertYuy2(in, out, 720, 2), in.size());
+  ASSERT_EQ(ConvertYuy2(in, out, 720, 720, 2), in.size());
   EXPECT_EQ(out[0], 0x80);
   EXPECT_EQ(out[1], 0x00);
   EXPECT_EQ(out[2], 0xFF);
@@ -21,18 +22,43 @@ TEST(SignedVideo, Yuy2BytesLoseTheirSignOffsetAndWrap) {
 
 TEST(SignedVideo, ConvertsTheWholeLinesThatFitTheInputAndTheOutput) {
   std::vector<BYTE> in(1440 * 4), out(1440 * 4);
-  EXPECT_EQ(ConvertYuy2(std::span(in).first(1440 * 3 + 100), out, 720, 4), 1440u * 3);
-  EXPECT_EQ(ConvertYuy2(in, std::span(out).first(1440 * 3), 720, 4), 1440u * 3);
-  EXPECT_EQ(ConvertYuy2(in, out, 720, 2), 1440u * 2);
-  EXPECT_FALSE(ConvertYuy2(std::span(in).first(1439), out, 720, 4));
-  EXPECT_FALSE(ConvertYuy2(in, out, 720, 0));
-  EXPECT_FALSE(ConvertYuy2(in, out, 0, 4));
+  EXPECT_EQ(ConvertYuy2(std::span(in).first(1440 * 3 + 100), out, 720, 720, 4), 1440u * 3);
+  EXPECT_EQ(ConvertYuy2(in, std::span(out).first(1440 * 3), 720, 720, 4), 1440u * 3);
+  EXPECT_EQ(ConvertYuy2(in, out, 720, 720, 2), 1440u * 2);
+  EXPECT_FALSE(ConvertYuy2(std::span(in).first(1439), out, 720, 720, 4));
+  EXPECT_FALSE(ConvertYuy2(in, out, 720, 720, 0));
+  EXPECT_FALSE(ConvertYuy2(in, out, 0, 720, 4));
+  EXPECT_FALSE(ConvertYuy2(in, out, 720, 0, 4));
 
   const tPlanarGeometry g = PlanarGeometryFor(720);
   std::vector<BYTE> planarIn(2 * 640 * 360), planarOut(640 * 360 * 3 / 2);
   EXPECT_TRUE(ConvertPlanar(planarIn, planarOut, g));
   EXPECT_FALSE(ConvertPlanar(std::span(planarIn).first(planarIn.size() - 1), planarOut, g));
   EXPECT_FALSE(ConvertPlanar(planarIn, std::span(planarOut).first(planarOut.size() - 1), g));
+}
+
+TEST(SignedVideo, Yuy2LinesAreReadAtTheInputsPitchAndWrittenAtTheOutputs) {
+  // A 352-pixel picture (704 bytes a line): not the 1440 bytes of a 720-pixel line.
+  const std::size_t inLine = 704, lines = 3;
+  std::vector<BYTE> in(inLine * lines);
+  for (std::size_t r = 0; r < lines; ++r)
+    std::fill_n(in.begin() + r * inLine, inLine, static_cast<BYTE>(r + 1));
+  struct Case {
+    const char* what;
+    LONG outWidth;
+  };
+  for (const Case c : {Case{"same width", 352}, Case{"renderer's wider line", 384}, Case{"narrower", 320}}) {
+    const std::size_t outLine = 2 * static_cast<std::size_t>(c.outWidth);
+    std::vector<BYTE> out(outLine * lines, 0xEE);
+    ASSERT_EQ(ConvertYuy2(in, out, 352, c.outWidth, lines), outLine * lines) << c.what;
+    for (std::size_t r = 0; r < lines; ++r) {
+      const std::size_t copied = std::min(inLine, outLine);
+      for (std::size_t i = 0; i < copied; ++i)
+        ASSERT_EQ(out[r * outLine + i], static_cast<BYTE>(r + 1 - 128))
+            << c.what << " line " << r << " byte " << i;
+      for (std::size_t i = copied; i < outLine; ++i) ASSERT_EQ(out[r * outLine + i], 0xEE) << c.what;
+    }
+  }
 }
 
 TEST(SignedVideo, PlanarFrameTakesLumaFromItsBlockAndSplitsTheChroma) {

@@ -136,6 +136,11 @@ std::vector<std::vector<BYTE>> RecordingSink::Samples() {
   return samples_;
 }
 
+std::vector<SampleStamp> RecordingSink::Stamps() {
+  std::lock_guard lock(lock_);
+  return stamps_;
+}
+
 bool RecordingSink::WaitFor(const std::function<bool(const std::vector<std::vector<BYTE>>&)>& done,
                             int timeoutMs) {
   std::unique_lock lock(lock_);
@@ -171,8 +176,22 @@ HRESULT RecordingSink::Input::Receive(IMediaSample* sample) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return S_OK;
   }
+  SampleStamp stamp;
+  IMediaSample2* extended = nullptr;
+  if (SUCCEEDED(sample->QueryInterface(IID_IMediaSample2, reinterpret_cast<void**>(&extended)))) {
+    AM_SAMPLE2_PROPERTIES properties{};
+    extended->GetProperties(sizeof properties, reinterpret_cast<BYTE*>(&properties));
+    stamp.typeSpecificFlags = properties.dwTypeSpecificFlags;
+    stamp.sampleFlags = properties.dwSampleFlags;
+    stamp.streamId = properties.dwStreamId;
+    stamp.start = properties.tStart;
+    stamp.stop = properties.tStop;
+    extended->Release();
+  }
+  stamp.mediaTime = sample->GetMediaTime(&stamp.mediaStart, &stamp.mediaStop) == S_OK;
   std::lock_guard lock(owner_->lock_);
   owner_->samples_.emplace_back(data, data + length);
+  owner_->stamps_.push_back(stamp);
   owner_->arrived_.notify_all();
   return S_OK;
 }

@@ -53,6 +53,16 @@ class SampleSource : public CSource {
   Stream* stream_ = nullptr;
 };
 
+// What a non-empty sample carried besides its bytes.
+struct SampleStamp {
+  DWORD typeSpecificFlags = 0;
+  DWORD sampleFlags = 0;
+  DWORD streamId = 0;
+  REFERENCE_TIME start = 0, stop = 0;
+  bool mediaTime = false;
+  LONGLONG mediaStart = 0, mediaStop = 0;
+};
+
 class RecordingSink : public CBaseFilter {
  public:
   // kernelStreaming: the input pin answers IKsPin, as a board filter's pin does.
@@ -63,6 +73,7 @@ class RecordingSink : public CBaseFilter {
   IPin* InputPin();
 
   std::vector<std::vector<BYTE>> Samples();
+  std::vector<SampleStamp> Stamps();  // one for each of Samples()
   // Waits until `done` says so about the samples so far, or the time-out passes; its last answer.
   bool WaitFor(const std::function<bool(const std::vector<std::vector<BYTE>>&)>& done, int timeoutMs = 20000);
   CMediaType ConnectedType();
@@ -85,6 +96,7 @@ class RecordingSink : public CBaseFilter {
   std::mutex lock_;
   std::condition_variable arrived_;
   std::vector<std::vector<BYTE>> samples_;
+  std::vector<SampleStamp> stamps_;
   std::atomic<long> empty_{0};
   bool kernelStreaming_;
   Input* pin_ = nullptr;

@@ -5,7 +5,10 @@ extern "C" {
 }
 
 #include <atomic>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "Platform/Com/OleString.h"
@@ -15,6 +18,31 @@ extern "C" {
 #include "Platform/Files/Paths.h"
 
 namespace {
+
+// libavformat's messages go to the process's debug output, errors only: its warnings (such as "Could not
+// find codec parameters" for a codec it has no decoder parameters for) are expected on every load.
+void QuietAvLog(void* /*context*/, int level, const char* format, va_list arguments) {
+  if (level > AV_LOG_ERROR) return;
+  char text[1024];
+  std::vsnprintf(text, sizeof text, format, arguments);
+  std::fprintf(stderr, "ASF reader: %s", text);
+}
+
+void RouteAvLogOnce() {
+  static std::once_flag routed;
+  std::call_once(routed, [] { av_log_set_callback(QuietAvLog); });
+}
+
+// Opens a local file as ASF and nothing else: no other protocol (a name like an http URL is a file name
+// here), and no probing, so that no playlist or other container is followed.
+int OpenLocalAsf(AVFormatContext** context, const std::string& path) {
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  const int result =
+      avformat_open_input(context, ("file:" + path).c_str(), av_find_input_format("asf"), &options);
+  av_dict_free(&options);
+  return result;
+}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -135,10 +163,10 @@ class CAsfReader::Stream : public CSourceStream {
   HRESULT Open(const std::string& path) {
     std::lock_guard lock(m_fileLock);
     CloseLocked();
+    RouteAvLogOnce();
     AVFormatContext* context = nullptr;
-    if (avformat_open_input(&context, path.c_str(), nullptr, nullptr) != 0) return VFW_E_INVALID_FILE_FORMAT;
-    if (std::strstr(context->iformat->name, "asf") == nullptr ||
-        avformat_find_stream_info(context, nullptr) < 0) {
+    if (OpenLocalAsf(&context, path) != 0) return VFW_E_INVALID_FILE_FORMAT;
+    if (avformat_find_stream_info(context, nullptr) < 0) {
       avformat_close_input(&context);
       return VFW_E_INVALID_FILE_FORMAT;
     }

@@ -6,7 +6,8 @@
 // IServiceProvider (service IID_IWMDRMReader) it hands out its reader, which answers IWMReaderAdvanced2 and
 // IWMHeaderInfo3; the header information gives the file's attributes "wszStreamType" (a GUID),
 // "wszStreamHeader" (16 bytes) and "wszStreamFormat" (4 bytes) for stream 1, taken from text tags of those
-// names in the file ("{GUID}" and hexadecimal digits).
+// names in the file ("{GUID}" and hexadecimal digits). Only local files are opened, and only as ASF; the
+// demuxer's log reaches the debug output at error level only.
 
 #include <map>
 #include <mutex>

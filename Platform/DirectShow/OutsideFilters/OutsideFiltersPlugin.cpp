@@ -12,10 +12,11 @@ const AMOVIESETUP_MEDIATYPE kCompressedTypes[] = {
     {&MEDIATYPE_Video, &MEDIASUBTYPE_J2kCompressed},
     {&MEDIATYPE_Video, &MEDIASUBTYPE_J2kCompressed2},
     {&MEDIATYPE_Video, &MEDIASUBTYPE_ZT2J_FourCC},
+    {&MEDIATYPE_Video, &MEDIASUBTYPE_MJP2_FourCC},
 };
 const AMOVIESETUP_MEDIATYPE kDecodedTypes[] = {{&MEDIATYPE_Video, &MEDIASUBTYPE_YUY2}};
 const AMOVIESETUP_PIN kDecoderPins[] = {
-    {u"XForm In", FALSE, FALSE, FALSE, FALSE, nullptr, nullptr, 3, kCompressedTypes},
+    {u"XForm In", FALSE, FALSE, FALSE, FALSE, nullptr, nullptr, 4, kCompressedTypes},
     {u"XForm Out", FALSE, TRUE, FALSE, FALSE, nullptr, nullptr, 1, kDecodedTypes},
 };
 const AMOVIESETUP_FILTER kDecoder = {&CLSID_SoftwareJ2kDecoder, u"JPEG2000 Video Decoder", MERIT_NORMAL, 2,

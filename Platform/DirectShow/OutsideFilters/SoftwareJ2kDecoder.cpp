@@ -84,7 +84,7 @@ CUnknown* CSoftwareJ2kDecoder::CreateInstance(LPUNKNOWN outer, HRESULT* result) 
 HRESULT CSoftwareJ2kDecoder::CheckInputType(const CMediaType* in) {
   if (in->majortype != MEDIATYPE_Video) return VFW_E_TYPE_NOT_ACCEPTED;
   if (in->subtype != MEDIASUBTYPE_J2kCompressed && in->subtype != MEDIASUBTYPE_J2kCompressed2 &&
-      in->subtype != MEDIASUBTYPE_ZT2J_FourCC)
+      in->subtype != MEDIASUBTYPE_ZT2J_FourCC && in->subtype != MEDIASUBTYPE_MJP2_FourCC)
     return VFW_E_TYPE_NOT_ACCEPTED;
   LONG width, height;
   return PictureSize(*in, &width, &height) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;

@@ -3,8 +3,8 @@
 // pin, one YUY2 output pin of the input's picture size.
 //
 // Input: the system's compressed samples (MEDIASUBTYPE_J2kCompressed, MEDIASUBTYPE_J2kCompressed2, or the
-// FourCC subtype 'ZT2J' of ASF files) in a VIDEOINFOHEADER or VIDEOINFOHEADER2 block. A sample is one
-// code-stream or JP2 file, optionally led by its 16-byte NRW Header; a two-segment sample (first header's
+// FourCC subtype 'ZT2J' or 'mjp2' of ASF files) in a VIDEOINFOHEADER or VIDEOINFOHEADER2 block. A sample is
+// one code-stream or JP2 file, optionally led by its 16-byte NRW Header; a two-segment sample (first header's
 // video mode 3 or 6) holds a chroma code-stream (Cb, Cr) followed by a luma one (Y).
 // Output: YUY2 with the samples in signed form (each byte the decoded value minus 128, as the board's codec
 // filter delivers them), so that the format conversion filter behind it gives the picture. A sample that does
@@ -30,3 +30,5 @@ class CSoftwareJ2kDecoder : public CTransformFilter {
 
 // The FourCC subtype of JPEG2000 streams in ASF files.
 inline constexpr GUID MEDIASUBTYPE_ZT2J_FourCC = FourCCSubtype(MAKEFOURCC('Z', 'T', '2', 'J'));
+// The FourCC that outside tools write for JPEG2000 in ASF files; taken as ZT2J is.
+inline constexpr GUID MEDIASUBTYPE_MJP2_FourCC = FourCCSubtype(MAKEFOURCC('m', 'j', 'p', '2'));

@@ -14,20 +14,20 @@ extern "C" {
 namespace dshow_testing {
 
 void WriteZt2jAsf(const std::string& path, const std::vector<std::vector<BYTE>>& samples, int width,
-                  int height, const GUID& streamType) {
+                  int height, const GUID& streamType, DWORD fourCC) {
   AVFormatContext* context = nullptr;
   ASSERT_GE(avformat_alloc_output_context2(&context, nullptr, "asf", path.c_str()), 0);
   AVStream* stream = avformat_new_stream(context, nullptr);
   stream->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
   stream->codecpar->codec_id = AV_CODEC_ID_JPEG2000;
-  stream->codecpar->codec_tag = MKTAG('Z', 'T', '2', 'J');
+  stream->codecpar->codec_tag = fourCC;
   stream->codecpar->width = width;
   stream->codecpar->height = height;
   stream->time_base = AVRational{1, 1000};
   av_dict_set(&context->metadata, "wszStreamType", com::GuidToString(streamType).c_str(), 0);
   av_dict_set(&context->metadata, "wszStreamHeader", "00112233445566778899AABBCCDDEEFF", 0);
   av_dict_set(&context->metadata, "wszStreamFormat", "01000000", 0);
-  // The JPEG2000 codec has another FourCC in the muxer's table; the file keeps the system's own.
+  // The JPEG2000 codec has other FourCCs in the muxer's table; the file keeps the one given.
   context->strict_std_compliance = FF_COMPLIANCE_UNOFFICIAL;
   ASSERT_GE(avio_open(&context->pb, path.c_str(), AVIO_FLAG_WRITE), 0);
   ASSERT_GE(avformat_write_header(context, nullptr), 0);

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 #include <openjpeg.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <fstream>
 
 #include "Include/MediaSubtypes.h"
 #include "Platform/Com/ComApi.h"
@@ -310,3 +316,79 @@ TEST_F(OutsideFilters, AsfReaderPlaysAJpeg2000StreamThroughTheDecoder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A TCP listener on a free port of the loopback: tells whether anyone connected.
+class Listener {
+ public:
+  Listener() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(fd_, 4);
+    socklen_t length = sizeof address;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+  }
+  ~Listener() { ::close(fd_); }
+  int Port() const { return port_; }
+  bool SomeoneConnected() {
+    const int client = ::accept(fd_, nullptr, nullptr);
+    if (client < 0) return false;
+    ::close(client);
+    return true;
+  }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+HRESULT LoadAsf(IBaseFilter* reader, const std::string& name) {
+  IFileSourceFilter* file = nullptr;
+  EXPECT_EQ(reader->QueryInterface(IID_IFileSourceFilter, reinterpret_cast<void**>(&file)), S_OK);
+  const std::u16string wide(name.begin(), name.end());
+  const HRESULT hr = file->Load(wide.c_str(), nullptr);
+  file->Release();
+  return hr;
+}
+
+}  // namespace
+
+TEST_F(OutsideFilters, TheReaderAndTheDecoderTakeJpeg2000UnderTheFourCCOutsideToolsWrite) {
+  Picture picture = TestPicture(9);
+  auto whole = Encode({{&picture.y, 1}, {&picture.cb, 2}, {&picture.cr, 2}});
+  const std::string path = (ztc::testing::WorkDir() / "outside.asf").string();
+  dshow_testing::WriteZt2jAsf(path, {whole, whole}, kWidth, kHeight, MEDIASUBTYPE_J2kCompressed,
+                              MAKEFOURCC('m', 'j', 'p', '2'));
+  IBaseFilter* reader = Create<IBaseFilter>(CLSID_WMAsfReader, IID_IBaseFilter);
+  ASSERT_NE(reader, nullptr);
+  // The demuxer's warnings stay out of the error output.
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(LoadAsf(reader, path), S_OK);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  LONG frames = 0;
+  EXPECT_EQ(DecodeThroughGraph(reader, &frames), ExpectedYuy2(picture));
+  EXPECT_EQ(frames, 2);
+  reader->Release();
+}
+
+TEST_F(OutsideFilters, TheAsfReaderOpensLocalAsfFilesOnlyAndFollowsNoPlaylist) {
+  Listener server;
+  const std::string url = "http://127.0.0.1:" + std::to_string(server.Port());
+  const std::string playlist = (ztc::testing::WorkDir() / "list.asf").string();
+  {
+    std::ofstream out(playlist);
+    out << "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\n" << url << "/segment.ts\n#EXT-X-ENDLIST\n";
+  }
+  for (const std::string& name : {url + "/clip.asf", playlist}) {
+    IBaseFilter* reader = Create<IBaseFilter>(CLSID_WMAsfReader, IID_IBaseFilter);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(LoadAsf(reader, name), static_cast<HRESULT>(0x8004022F)) << name;  // VFW_E_INVALID_FILE_FORMAT
+    EXPECT_FALSE(server.SomeoneConnected()) << name;
+    reader->Release();
+  }
+}
