@@ -537,6 +537,45 @@ TEST_F(Filters, FormatNegotiationAnswersMismatchesAndChangesOutsideStop) {
   }
 }
 
+// The live capture range belongs to the driver, not to a board: the parameters set on one board's capture
+// filter choose what every board's capture pin offers.
+TEST_F(Filters, TwoBoardsShareTheLiveCaptureRange) {
+  testing::WriteFirmwareFile("encType2.kel", testing::RawEncoderImage());
+  ztc::ks::BootConfiguration configuration;
+  configuration.driverImage = ztc::testing::BinaryDir() / "libTressil.so";
+  configuration.serviceName = "TRESSIL";
+  configuration.devices = [] {
+    std::vector<std::shared_ptr<hw::IPciDevice>> boards;
+    for (int b = 0; b < 2; ++b) {
+      boards.push_back(std::make_shared<board::EvaluationBoard>(
+          BoardConfig::ForVariant(BoardVariant::TwoChipSd), board::DefaultChipFactory()));
+    }
+    return boards;
+  };
+  ztc::ks::SetBootConfiguration(configuration);
+  ASSERT_EQ(ztc::ks::EnumerateFilters().size(), 6u);
+  KsHandle captures[2] = {};
+  for (ULONG b = 0; b < 2; ++b) {
+    ASSERT_EQ(ztc::ks::OpenFilter(b, kCaptureFilter, &captures[b]), STATUS_SUCCESS);
+    handles_.push_back(captures[b]);
+  }
+  tCaptureBoardParms parms{};
+  ASSERT_EQ(Get(captures[0], KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_ENCODERPARAMS, parms),
+            STATUS_SUCCESS);
+  parms.encoder[0].videoMode = parms.encoder[1].videoMode = VIDEOMODE_PAL;
+  ASSERT_EQ(Set(captures[0], KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_ENCODERPARAMS, parms),
+            STATUS_SUCCESS);
+  KS_DATAFORMAT_VIDEOINFOHEADER2 offered{};
+  ULONG size = 0;
+  const KS_DATARANGE_VIDEO2 pal = MakeDataRange(eRangeKind::PalField, eRangeCoding::Compressed);
+  const KS_DATARANGE_VIDEO2 ntsc = MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed);
+  EXPECT_EQ(ztc::ks::DataIntersection(captures[1], 0, &pal.DataRange, &offered, sizeof(offered), &size),
+            STATUS_SUCCESS);
+  EXPECT_EQ(offered.VideoInfoHeader2.bmiHeader.biHeight, pal.VideoInfoHeader.bmiHeader.biHeight);
+  EXPECT_EQ(ztc::ks::DataIntersection(captures[1], 0, &ntsc.DataRange, &offered, sizeof(offered), &size),
+            STATUS_NO_MATCH);
+}
+
 TEST_F(Filters, AOneChipCaptureReturnsItsHalfForBothAndABusyBoardRefusesTheRender) {
   Boot(BoardVariant::TwoChipSd);
   KsHandle capture = Open(kCaptureFilter);

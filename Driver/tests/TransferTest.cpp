@@ -189,6 +189,49 @@ TEST_F(Transfer, PresentationTimesStartAtZeroAfterEachClaim) {
   }
 }
 
+// The service routine's decoding of the bridge's interrupt control word: a source counts only with the PCI
+// interrupt enable, its own enable and its active bit.
+TEST(InterruptControl, EachSourceNeedsThePciEnableItsEnableAndItsActiveBit) {
+  struct tCase {
+    ULONG control;
+    bool channel0, channel1, local;
+  };
+  const tCase cases[] = {
+      {0x00000000, false, false, false}, {0x00240100, true, false, false},
+      {0x00480100, false, true, false},  {0x00008900, false, false, true},
+      {0x006C8900, true, true, true},    {0x006C8800, false, false, false},
+      {0x00200100, false, false, false}, {0x00040100, false, false, false},
+      {0x00000900, false, false, false}, {0x00400100 | 0x40000, false, false, false},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << c.control);
+    EXPECT_EQ(BridgeDma::IsChannelInterrupt(c.control, 0), c.channel0);
+    EXPECT_EQ(BridgeDma::IsChannelInterrupt(c.control, 1), c.channel1);
+    EXPECT_EQ(BridgeDma::IsLocalInterrupt(c.control), c.local);
+  }
+}
+
+// Every DMA done and chip interrupt of a capture is taken and cleared by the service routine (the done bits
+// through DMACSR, the chips' boot interrupts masked): once the pin has paused, the board's interrupt line is
+// quiet and both channels are free again.
+TEST_F(Transfer, TheServiceRoutineClearsEveryInterruptOfACapture) {
+  Boot(BoardConfig::ForVariant(BoardVariant::TwoChipSd), kFunctionCaptureNtsc, true);
+  ASSERT_EQ(ztc::ks::SetPinState(pin_, KSSTATE_RUN), STATUS_SUCCESS);
+  const std::uint64_t before = Board().CompletedChains(0) + Board().CompletedChains(1);
+  for (int n = 0; n < 4; ++n) {
+    std::vector<UCHAR> data;
+    ztc::ks::FrameInfo info;
+    ASSERT_EQ(Collect(data, info), STATUS_SUCCESS);
+  }
+  ASSERT_EQ(ztc::ks::SetPinState(pin_, KSSTATE_PAUSE), STATUS_SUCCESS);
+  EXPECT_GE(Board().CompletedChains(0) + Board().CompletedChains(1), before + 4);
+  for (int n = 0; n < 100 && Board().InterruptAsserted(); ++n)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_FALSE(Board().InterruptAsserted());
+  for (ULONG c = 0; c < BridgeDma::kChannels; ++c)
+    EXPECT_FALSE(report_->device->Engine().Dma().IsChannelBusy(c));
+}
+
 TEST_F(Transfer, TwoChipCaptureDeliversChromaThenLumaInOneSample) {
   Boot(BoardConfig::ForVariant(BoardVariant::HdModule), kFunctionCapture1080, false);
   ASSERT_EQ(ztc::ks::SetPinState(pin_, KSSTATE_RUN), STATUS_SUCCESS);
