@@ -114,12 +114,15 @@ void CPlayerDlg::BuildControls() {
   QObject::connect(exit, &QShortcut::activated, this, [this] { OnCommand(ID_EXIT); });
 
   statusLine_ = AddControl<QLabel>(IDC_STATUS, nullptr);
-  statusLine_->setStyleSheet("color: white;");
   statusLine_->setFixedHeight(kStatusHeight);
-  QPalette black = palette();
-  black.setColor(QPalette::Window, Qt::black);
-  setPalette(black);
-  setAutoFillBackground(true);
+  // The controls paint their own background in the palette's colours over the dialog's black.
+  for (QWidget* control : std::initializer_list<QWidget*>{menuBar_, statusLine_})
+    control->setAutoFillBackground(true);
+}
+
+void CPlayerDlg::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Qt::black);
 }
 
 BOOL CPlayerDlg::OnInitDialog() {
@@ -142,9 +145,11 @@ BOOL CPlayerDlg::OnInitDialog() {
   toolBar_->addSeparator();
   AddToolButton(ID_FULL_SCREEN, "Full");
   AddToolButton(ID_FIT_WINDOW, "Fit");
+  toolBar_->setAutoFillBackground(true);
   toolBar_->show();
 
   rateBar_ = new CRateControlBar(options.rateControlSize, this);
+  rateBar_->setAutoFillBackground(true);
   rateBar_->show();
   rateBar_->EnableControls(false);
 
@@ -256,11 +261,12 @@ void CPlayerDlg::SetRenderTarget(int id) {
 QString CPlayerDlg::GetErrorText(HRESULT hr) {
   DWORD code = static_cast<DWORD>(hr);
   if (((code >> 16) & 0x1FFF) == 8) code &= 0xFFFF;
-  // The system's message texts of the results a build can give.
+  // The system's message texts of the results a build can give, and of the system error codes among them.
   switch (code) {
     case 0x80004005:
       return "Unspecified error";
     case 0x80070057:
+    case 0x57:
       return "The parameter is incorrect.";
     case 0x80004003:
       return "Invalid pointer";
@@ -273,6 +279,7 @@ QString CPlayerDlg::GetErrorText(HRESULT hr) {
     case 0x8007000E:
       return "Not enough memory resources are available to complete this operation.";
     case 0x80070002:
+    case 0x2:
       return "The system cannot find the file specified.";
     default:
       return "Unknown error";
@@ -362,7 +369,8 @@ void CPlayerDlg::OnOptions() {
 }
 
 void CPlayerDlg::OnPlay() {
-  graph.RunGraph();
+  // A graph that does not run is not reported as playing; the status timer shows its state.
+  if (FAILED(graph.RunGraph())) return;
   SetStatus("Playing");
   FitWindowToVideo();
   SetTransportButtons(false, true, true);
@@ -433,7 +441,8 @@ void CPlayerDlg::LayoutControls() {
   const int clientHeight = height() - top;
   if (menuBar_) menuBar_->setGeometry(0, 0, clientWidth, top);
   tVideoSize video, aspect;
-  if (FAILED(graph.GetVideoSize(&video, &aspect))) video = {clientWidth, clientHeight};
+  const HRESULT hr = graph.GetVideoSize(&video, &aspect);
+  if (FAILED(hr)) video = {clientWidth, clientHeight};
   const int statusHeight = statusLine_->height();
   statusLine_->setGeometry(0, height() - statusHeight, clientWidth, statusHeight);
   int h = clientHeight - statusHeight;
@@ -444,8 +453,11 @@ void CPlayerDlg::LayoutControls() {
     rateBar_->setGeometry(toolWidth, rowTop, clientWidth, kToolRowHeight);
     h = clientHeight - 2 * statusHeight - kToolRowHeight;
   }
-  if (videoShown && video.height > 0 && videoWindow_) {
-    const int videoWidth = static_cast<int>(static_cast<long long>(h) * video.width / video.height);
+  // The picture's own aspect ratio, which differs from its pixel count where the pixels are not square
+  // (a field of an interlaced picture, 720 x 486 shown at 4:3).
+  if (FAILED(hr) || aspect.width <= 0 || aspect.height <= 0) aspect = video;
+  if (videoShown && aspect.height > 0 && videoWindow_) {
+    const int videoWidth = static_cast<int>(static_cast<long long>(h) * aspect.width / aspect.height);
     videoWindow_->setGeometry((clientWidth - videoWidth) / 2, top, videoWidth, h);
     const QRect at = videoWindow_->geometry();
     graph.SetVideoPosition({at.left(), at.top(), at.left() + at.width(), at.top() + at.height()});

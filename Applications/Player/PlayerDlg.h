@@ -73,6 +73,7 @@ class CPlayerDlg : public CDialog {
   void OnOK() override {}
   void OnCancel() override {}
   void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

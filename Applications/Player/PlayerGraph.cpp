@@ -57,24 +57,30 @@ HRESULT CPlayerGraph::CreateFilter(REFCLSID clsid, IBaseFilter** filter) {
   return CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IBaseFilter, reinterpret_cast<void**>(filter));
 }
 
-void CPlayerGraph::ProgramCapture(const tGraphRequest& request) {
+HRESULT CPlayerGraph::ProgramCapture(const tGraphRequest& request) {
   CComPtr<ICaptureBoardSettings> settings;
   if (FAILED(source->QueryInterface(IID_ICaptureBoardSettings, reinterpret_cast<void**>(&settings))) ||
       !settings) {
-    return;
+    return S_OK;
   }
+  // The connector goes to the board even when the block cannot be read; the block is written even when the
+  // connector is refused. The first refusal is the build's result.
   tCaptureBoardParms parms{};
-  if (FAILED(settings->GetEncoderParams(&parms))) return;
+  const bool haveBlock = SUCCEEDED(settings->GetEncoderParams(&parms));
   ULONG connector = request.inputConnector;
-  settings->SetVideoInMode(&connector);
-  auto* block = reinterpret_cast<BYTE*>(&parms);
-  for (size_t record : kEncoderRecordOffsets) {
-    block[record + kVideoModeByte] = request.videoFormat;
-    BYTE& clock = block[record + kClockByte];
-    clock = static_cast<BYTE>((clock & ~1u) | (request.vClockPositive ? 1u : 0u));
+  const HRESULT connectorResult = settings->SetVideoInMode(&connector);
+  HRESULT blockResult = S_OK;
+  if (haveBlock) {
+    auto* block = reinterpret_cast<BYTE*>(&parms);
+    for (size_t record : kEncoderRecordOffsets) {
+      block[record + kVideoModeByte] = request.videoFormat;
+      BYTE& clock = block[record + kClockByte];
+      clock = static_cast<BYTE>((clock & ~1u) | (request.vClockPositive ? 1u : 0u));
+    }
+    SetEncoderRate(parms, request.rate);
+    blockResult = settings->SetEncoderParams(&parms);
   }
-  SetEncoderRate(parms, request.rate);
-  settings->SetEncoderParams(&parms);
+  return FAILED(connectorResult) ? connectorResult : blockResult;
 }
 
 HRESULT CPlayerGraph::BuildSource(const tGraphRequest& request, int& fileKind) {
@@ -98,8 +104,7 @@ HRESULT CPlayerGraph::BuildSource(const tGraphRequest& request, int& fileKind) {
     case kSourceLive: {
       const HRESULT hr = FindFilterInCategory(KSCATEGORY_CAPTURE, &source);
       if (FAILED(hr)) return hr;
-      ProgramCapture(request);
-      return S_OK;
+      return ProgramCapture(request);
     }
     case kSourceNetwork: {
       HRESULT hr = CreateFilter(CLSID_NetStreamSource, &source);
@@ -282,17 +287,34 @@ HRESULT CPlayerGraph::FreeEventParams(LONG code, LONG_PTR param1, LONG_PTR param
   return events->FreeEventParams(code, param1, param2);
 }
 
-HRESULT CPlayerGraph::GetStatistics(int* frames, float* megabits) {
-  if (!source) return E_FAIL;
+bool CPlayerGraph::ReadSourceCounts(DWORD& frames, DWORD& bytes) {
+  if (!source) return false;
   CComPtr<IStreamStatistics> statistics;
   if (FAILED(source->QueryInterface(IID_IStreamStatistics, reinterpret_cast<void**>(&statistics))) ||
       !statistics) {
-    return E_FAIL;
+    return false;
   }
+  statistics->GetFrameCount(&frames);
+  statistics->GetByteCount(&bytes);
+  return true;
+}
+
+HRESULT CPlayerGraph::RunGraph() {
+  // The source counts from its creation on; a new run (after Stop, or the first one) reports from here.
+  DWORD frames = 0, bytes = 0;
+  const bool counted = ReadSourceCounts(frames, bytes);
+  const HRESULT hr = ::RunGraph(*this);
+  if (counted) {
+    lastFrames = frames;
+    lastBytes = bytes;
+  }
+  return hr;
+}
+
+HRESULT CPlayerGraph::GetStatistics(int* frames, float* megabits) {
   DWORD frameCount = 0;
   DWORD byteCount = 0;
-  statistics->GetFrameCount(&frameCount);
-  statistics->GetByteCount(&byteCount);
+  if (!ReadSourceCounts(frameCount, byteCount)) return E_FAIL;
   *frames = static_cast<int>(frameCount - lastFrames);
   *megabits = static_cast<float>(byteCount - lastBytes) * 8.0f / 1048576.0f;
   lastFrames = frameCount;

@@ -46,7 +46,8 @@ class CPlayerGraph : public CGraphHolder {
   ~CPlayerGraph() override;
 
   virtual HRESULT BuildGraph(const tGraphRequest* request);
-  virtual HRESULT RunGraph() { return ::RunGraph(*this); }
+  // Runs the graph; the next statistics count from the source's counts at this start.
+  virtual HRESULT RunGraph();
   virtual HRESULT PauseGraph() { return ::PauseGraph(*this); }
   virtual HRESULT StopAndRewind() { return ::StopAndRewind(*this); }
   virtual HRESULT GetVideoWindow(IVideoWindow** window);
@@ -78,6 +79,9 @@ class CPlayerGraph : public CGraphHolder {
  private:
   HRESULT CreateFilter(REFCLSID clsid, IBaseFilter** filter);
   HRESULT BuildSource(const tGraphRequest& request, int& fileKind);
-  void ProgramCapture(const tGraphRequest& request);
+  // Sends the connector and the request's encoder block to the capture filter; the first refusal.
+  HRESULT ProgramCapture(const tGraphRequest& request);
   HRESULT ChooseOutputFile(IBaseFilter* writer);
+  // The source's frame and byte counts so far; false without a source that counts.
+  bool ReadSourceCounts(DWORD& frames, DWORD& bytes);
 };

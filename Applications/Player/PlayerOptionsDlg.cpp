@@ -13,6 +13,17 @@
 #include "Applications/Player/RateText.h"
 #include "Applications/Player/Resource.h"
 
+namespace {
+
+// Bytes of one field or frame per megabit per second: 1/400 PAL fields, 1/200 PAL frames, 1/480 NTSC
+// fields, 1/240 NTSC frames.
+float BytesPerMegabit(bool pal, bool frames) {
+  if (pal) return frames ? 0.005f : 0.0025f;
+  return frames ? 0.004166667f : 0.0020833334f;
+}
+
+}  // namespace
+
 CPlayerOptionsDlg::CPlayerOptionsDlg(QWidget* parent) : CDialog(IDD_OPTIONS, parent) {
   setObjectName("CPlayerOptionsDlg");
   setWindowTitle("ZTC740 Options");
@@ -58,6 +69,8 @@ BOOL CPlayerOptionsDlg::OnInitDialog() {
   deinterlace->setEnabled(!pal);
   deinterlace->setChecked((videoFormat & 8) != 0);
   rateMbps_ = static_cast<float>(WholeMegabits(rateControlSize, videoFormat));
+  openingMbps_ = rateMbps_;
+  openingFactor_ = BytesPerMegabit(pal, (videoFormat & 8) != 0);
   CDialog::OnInitDialog();
   GetDlgItemAs<QCheckBox>(IDC_VCLOCK_POSITIVE)->setChecked(vClockPositive);
   return TRUE;
@@ -75,14 +88,13 @@ void CPlayerOptionsDlg::OnOK() {
   auto* deinterlace = GetDlgItemAs<QCheckBox>(IDC_DEINTERLACE);
   const bool checked = deinterlace->isChecked();
   videoFormat = ntsc ? 0 : 1;
-  float factor;
-  if (ntsc) {
-    factor = checked ? 0.004166667f : 0.0020833334f;
-  } else {
-    factor = checked ? 0.005f : 0.0025f;
+  const float factor = BytesPerMegabit(!ntsc, checked);
+  // The edit shows whole megabits: the stored rate stays when neither the number nor the factor changed,
+  // so that OK without a change does not round the rate down.
+  if (rateMbps_ != openingMbps_ || factor != openingFactor_) {
+    const float bytes = rateMbps_ * 1048576.0f * factor;
+    rateControlSize = bytes <= 0 ? 0 : bytes >= 4294967295.0f ? 0xFFFFFFFFu : static_cast<ULONG>(bytes);
   }
-  const float bytes = rateMbps_ * 1048576.0f * factor;
-  rateControlSize = bytes <= 0 ? 0 : bytes >= 4294967295.0f ? 0xFFFFFFFFu : static_cast<ULONG>(bytes);
   if (checked && deinterlace->isEnabled()) videoFormat |= 8;
   vClockPositive = GetDlgItemAs<QCheckBox>(IDC_VCLOCK_POSITIVE)->isChecked();
   EndDialog(IDOK);

@@ -22,4 +22,7 @@ class CPlayerOptionsDlg : public CDialog {
 
  private:
   float rateMbps_ = 0;
+  // The number and the bytes-per-megabit factor the dialog opened with.
+  float openingMbps_ = 0;
+  float openingFactor_ = 0;
 };

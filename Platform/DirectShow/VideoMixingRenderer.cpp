@@ -133,18 +133,21 @@ bool CVideoMixingRenderer::CurrentGeometry(Geometry* geometry) {
   if (header == nullptr) return false;
   geometry->width = header->biWidth;
   geometry->height = std::abs(header->biHeight);
-  geometry->aspectX = geometry->width;
-  geometry->aspectY = geometry->height;
+  DWORD aspectX = 0, aspectY = 0;
   if (type.formattype == FORMAT_VideoInfo2) {
     auto* info = reinterpret_cast<const VIDEOINFOHEADER2*>(type.pbFormat);
-    if (info->dwPictAspectRatioX != 0 && info->dwPictAspectRatioY != 0) {
-      geometry->aspectX = static_cast<LONG>(info->dwPictAspectRatioX);
-      geometry->aspectY = static_cast<LONG>(info->dwPictAspectRatioY);
-    }
+    aspectX = info->dwPictAspectRatioX;
+    aspectY = info->dwPictAspectRatioY;
     geometry->avgTimePerFrame = info->AvgTimePerFrame;
+    // One field per sample is shown as a frame of twice its lines.
+    const DWORD fields = AMINTERLACE_IsInterlaced | AMINTERLACE_1FieldPerSample;
+    if ((info->dwInterlaceFlags & fields) == fields) geometry->height *= 2;
   } else {
     geometry->avgTimePerFrame = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat)->AvgTimePerFrame;
   }
+  const bool pictureAspect = aspectX != 0 && aspectY != 0;
+  geometry->aspectX = pictureAspect ? static_cast<LONG>(aspectX) : geometry->width;
+  geometry->aspectY = pictureAspect ? static_cast<LONG>(aspectY) : geometry->height;
   return true;
 }
 
@@ -247,6 +250,7 @@ HRESULT CVideoMixingRenderer::get_Owner(OAHWND* owner) {
 HRESULT CVideoMixingRenderer::put_MessageDrain(OAHWND drain) {
   std::lock_guard lock(m_windowLock);
   m_drain = drain;
+  if (m_surface) m_surface->SetMessageDrain(m_drain);
   return S_OK;
 }
 

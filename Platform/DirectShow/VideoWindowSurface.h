@@ -24,6 +24,7 @@ class VideoWindowSurface {
  public:
   virtual ~VideoWindowSurface() = default;
   virtual void SetOwner(OAHWND owner, LONG style) = 0;  // 0: a top-level window of its own
+  virtual void SetMessageDrain(OAHWND) {}               // where input goes while full screen
   virtual void SetPosition(LONG left, LONG top, LONG width, LONG height) = 0;
   virtual void SetVisible(bool visible) = 0;
   virtual void SetFullScreen(bool fullScreen) = 0;

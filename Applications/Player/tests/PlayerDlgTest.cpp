@@ -182,7 +182,10 @@ TEST_F(PlayerDialog, TheScreenTargetWithoutAGraphGrowsTheWindowToAFourByThreeAre
 TEST(ErrorText, WindowsFacilityCodesAreLookedUpByTheirLowWord) {
   EXPECT_EQ("Unspecified error", CPlayerDlg::GetErrorText(E_FAIL));
   EXPECT_EQ("The parameter is incorrect.", CPlayerDlg::GetErrorText(E_INVALIDARG));
-  EXPECT_EQ("Unknown error", CPlayerDlg::GetErrorText(static_cast<HRESULT>(0x80080057)));
+  // Facility 8: only the low word 0x57, a known system code, is looked up.
+  EXPECT_EQ("The parameter is incorrect.", CPlayerDlg::GetErrorText(static_cast<HRESULT>(0x80080057)));
+  // Any other facility is looked up whole, so the same low word finds no text.
+  EXPECT_EQ("Unknown error", CPlayerDlg::GetErrorText(static_cast<HRESULT>(0x80090057)));
   EXPECT_EQ("Unknown error", CPlayerDlg::GetErrorText(static_cast<HRESULT>(0x8004FFFF)));
 }
 

@@ -1,7 +1,9 @@
 #include "Platform/DirectShow/Qt/QtVideoWindow.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMetaObject>
+#include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 
@@ -25,12 +27,18 @@ QRgb YuvToRgb(int y, int u, int v) {
 }  // namespace
 
 QImage FrameToImage(const VideoFrame& frame) {
-  const LONG w = frame.width, h = frame.height;
+  const LONG w = frame.width;
+  LONG h = frame.height;
   if (w <= 0 || h <= 0) return {};
+  // A YUY2 sample may hold fewer lines than its format names (a decoded field one line short): the image
+  // is the lines it holds.
+  if (frame.subtype == MEDIASUBTYPE_YUY2)
+    h = std::min<LONG>(h, frame.data.size() / (static_cast<size_t>(w) * 2));
+  if (h <= 0) return {};
   const size_t pixels = static_cast<size_t>(w) * h;
   QImage image(w, h, QImage::Format_RGB32);
   const BYTE* d = frame.data.data();
-  if (frame.subtype == MEDIASUBTYPE_YUY2 && frame.data.size() >= pixels * 2) {
+  if (frame.subtype == MEDIASUBTYPE_YUY2) {
     for (LONG r = 0; r < h; ++r) {
       auto* line = reinterpret_cast<QRgb*>(image.scanLine(r));
       const BYTE* in = d + static_cast<size_t>(r) * w * 2;
@@ -83,6 +91,25 @@ void VideoWidget::SetImage(QImage image) {
       this, [this] { update(); }, Qt::QueuedConnection);
 }
 
+void VideoWidget::SetMessageDrain(QWidget* drain) {
+  m_drain = drain;
+}
+
+bool VideoWidget::ForwardToDrain(QEvent* event) {
+  // As a child the owner gets the input anyway; as a window of its own (full screen) it goes to the drain.
+  if (!isWindow() || m_drain == nullptr) return false;
+  QCoreApplication::sendEvent(m_drain, event);
+  return true;
+}
+
+void VideoWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (!ForwardToDrain(event)) QWidget::mouseDoubleClickEvent(event);
+}
+
+void VideoWidget::keyPressEvent(QKeyEvent* event) {
+  if (!ForwardToDrain(event)) QWidget::keyPressEvent(event);
+}
+
 void VideoWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::black);
@@ -100,14 +127,20 @@ QtVideoWindowSurface::~QtVideoWindowSurface() {
 }
 
 void QtVideoWindowSurface::SetOwner(OAHWND owner, LONG style) {
+  QWidget* previous = m_owner;
   m_owner = FromOaHwnd(owner);
-  bool visible = m_widget->isVisible();
+  const bool visible = m_widget->isVisible();
   if (m_owner != nullptr && (style & WS_CHILD)) {
     m_widget->setParent(m_owner, Qt::Widget);
   } else {
     m_widget->setParent(nullptr, Qt::Window);
   }
-  if (visible || m_owner != nullptr) m_widget->show();
+  // A window taken from its owner is hidden rather than left on the desktop with its last frame.
+  if (m_owner != nullptr || (visible && previous == nullptr)) m_widget->show();
+}
+
+void QtVideoWindowSurface::SetMessageDrain(OAHWND drain) {
+  m_widget->SetMessageDrain(FromOaHwnd(drain));
 }
 
 void QtVideoWindowSurface::SetPosition(LONG left, LONG top, LONG width, LONG height) {
@@ -121,20 +154,24 @@ void QtVideoWindowSurface::SetVisible(bool visible) {
 
 void QtVideoWindowSurface::SetFullScreen(bool fullScreen) {
   if (fullScreen) {
-    // Full screen takes the widget out of its owner for the time.
-    m_widget->setParent(nullptr, Qt::Window);
+    // A window of its own for the time, kept a descendant of the owner: a modal owner does not block it
+    // and the window manager keeps it in front of the owner.
+    m_widget->setParent(m_owner, Qt::Window);
     m_widget->showFullScreen();
+    m_widget->raise();
+    m_widget->activateWindow();
   } else {
     m_widget->showNormal();
     if (m_owner != nullptr) m_widget->setParent(m_owner, Qt::Widget);
     m_widget->setGeometry(m_windowed);
     m_widget->show();
+    if (m_owner != nullptr) m_owner->window()->activateWindow();
   }
 }
 
 void QtVideoWindowSurface::BringToFront(bool focus) {
   m_widget->raise();
-  if (focus) m_widget->activateWindow();
+  if (focus && m_widget->isWindow()) m_widget->activateWindow();
 }
 
 void QtVideoWindowSurface::ShowFrame(const VideoFrame& frame) {

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QMutex>
+#include <QPointer>
 #include <QWidget>
 
 #include "Platform/DirectShow/VideoWindowSurface.h"
@@ -22,13 +23,20 @@ class VideoWidget : public QWidget {
   VideoWidget();
   QImage CurrentImage() const;
   void SetImage(QImage image);  // any thread
+  // The window that gets the double-clicks and keys while the widget is a window of its own.
+  void SetMessageDrain(QWidget* drain);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  bool ForwardToDrain(QEvent* event);
+
   mutable QMutex m_lock;
   QImage m_image;
+  QPointer<QWidget> m_drain;
 };
 
 class QtVideoWindowSurface : public VideoWindowSurface {
@@ -36,6 +44,7 @@ class QtVideoWindowSurface : public VideoWindowSurface {
   QtVideoWindowSurface();
   ~QtVideoWindowSurface() override;
   void SetOwner(OAHWND owner, LONG style) override;
+  void SetMessageDrain(OAHWND drain) override;
   void SetPosition(LONG left, LONG top, LONG width, LONG height) override;
   void SetVisible(bool visible) override;
   void SetFullScreen(bool fullScreen) override;
