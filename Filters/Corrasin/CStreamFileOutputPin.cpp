@@ -62,6 +62,7 @@ CStreamFileOutputPin::~CStreamFileOutputPin() = default;
 HRESULT CStreamFileOutputPin::NonDelegatingQueryInterface(REFIID iid, void** object) {
   if (object == nullptr) return E_POINTER;
   if (iid == IID_IRawFrameInfo) return GetInterface(static_cast<IRawFrameInfo*>(this), object);
+  if (iid == IID_IMediaSeeking) return GetInterface(static_cast<IMediaSeeking*>(this), object);
   return CSourceStream::NonDelegatingQueryInterface(iid, object);
 }
 
@@ -209,5 +210,66 @@ HRESULT CStreamFileOutputPin::FillBuffer(IMediaSample* sample) {
   sample->SetTime(&startTime, &stopTime);
   // A failed read is paced too, so that a file whose every record is bad does not flood the graph.
   m_pacer.Wait();
+  return S_OK;
+}
+
+// Seeking: a rewind only.
+
+HRESULT CStreamFileOutputPin::GetCapabilities(DWORD* capabilities) {
+  if (capabilities == nullptr) return E_POINTER;
+  *capabilities = AM_SEEKING_CanSeekAbsolute;
+  return S_OK;
+}
+
+HRESULT CStreamFileOutputPin::CheckCapabilities(DWORD* capabilities) {
+  if (capabilities == nullptr) return E_POINTER;
+  const DWORD asked = *capabilities;
+  *capabilities &= AM_SEEKING_CanSeekAbsolute;
+  return *capabilities == asked ? S_OK : *capabilities != 0 ? S_FALSE : E_FAIL;
+}
+
+HRESULT CStreamFileOutputPin::IsFormatSupported(const GUID* format) {
+  if (format == nullptr) return E_POINTER;
+  return *format == TIME_FORMAT_MEDIA_TIME ? S_OK : S_FALSE;
+}
+
+HRESULT CStreamFileOutputPin::QueryPreferredFormat(GUID* format) {
+  return GetTimeFormat(format);
+}
+
+HRESULT CStreamFileOutputPin::GetTimeFormat(GUID* format) {
+  if (format == nullptr) return E_POINTER;
+  *format = TIME_FORMAT_MEDIA_TIME;
+  return S_OK;
+}
+
+HRESULT CStreamFileOutputPin::IsUsingTimeFormat(const GUID* format) {
+  return IsFormatSupported(format);
+}
+
+HRESULT CStreamFileOutputPin::SetTimeFormat(const GUID* format) {
+  if (format == nullptr) return E_POINTER;
+  return *format == TIME_FORMAT_MEDIA_TIME ? S_OK : E_INVALIDARG;
+}
+
+HRESULT CStreamFileOutputPin::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG*, DWORD) {
+  const DWORD positioning = currentFlags & AM_SEEKING_PositioningBitsMask;
+  if (positioning == AM_SEEKING_NoPositioning) return S_OK;  // the stop position is not kept
+  if (current == nullptr) return E_POINTER;
+  if (positioning != AM_SEEKING_AbsolutePositioning || *current != 0) return E_NOTIMPL;
+  // Deliveries hold the pin lock, so the file moves between two samples.
+  CAutoLock lock(&m_pinLock);
+  if (m_fileKind == kFileKindMxf) {
+    m_file.Seek(m_mxf.FirstElementPosition());
+  } else if (m_fileKind == kFileKindStream) {
+    m_file.Seek(m_raw ? kRawFirstRecord : kCompressedFirstRecord);
+  }
+  m_frameCounter = 0;
+  return S_OK;
+}
+
+HRESULT CStreamFileOutputPin::GetRate(double* rate) {
+  if (rate == nullptr) return E_POINTER;
+  *rate = 1.0;
   return S_OK;
 }

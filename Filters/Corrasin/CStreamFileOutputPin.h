@@ -14,10 +14,11 @@
 #include "Filters/Corrasin/SourceFile.h"
 #include "Filters/Corrasin/StreamRecordSource.h"
 #include "Platform/DirectShow/CSource.h"
+#include "Platform/DirectShow/ControlInterfaces.h"
 
 class CStreamFileSourceFilter;
 
-class CStreamFileOutputPin : public CSourceStream, public IRawFrameInfo {
+class CStreamFileOutputPin : public CSourceStream, public IRawFrameInfo, public IMediaSeeking {
  public:
   CStreamFileOutputPin(HRESULT* result, CStreamFileSourceFilter* filter);
   ~CStreamFileOutputPin() override;
@@ -27,6 +28,23 @@ class CStreamFileOutputPin : public CSourceStream, public IRawFrameInfo {
 
   // IRawFrameInfo
   HRESULT GetFrameFormat(tRawFrameFormat* format) override;
+
+  // IMediaSeeking: only a rewind, an absolute position of 0, which puts the file back at its first record
+  // (or picture element); the next delivery reads from there. Other positions are not offered.
+  HRESULT GetCapabilities(DWORD* capabilities) override;
+  HRESULT CheckCapabilities(DWORD* capabilities) override;
+  HRESULT IsFormatSupported(const GUID* format) override;
+  HRESULT QueryPreferredFormat(GUID* format) override;
+  HRESULT GetTimeFormat(GUID* format) override;
+  HRESULT IsUsingTimeFormat(const GUID* format) override;
+  HRESULT SetTimeFormat(const GUID* format) override;
+  HRESULT GetDuration(LONGLONG*) override { return E_NOTIMPL; }
+  HRESULT GetStopPosition(LONGLONG*) override { return E_NOTIMPL; }
+  HRESULT GetCurrentPosition(LONGLONG*) override { return E_NOTIMPL; }
+  HRESULT SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) override;
+  HRESULT GetPositions(LONGLONG*, LONGLONG*) override { return E_NOTIMPL; }
+  HRESULT SetRate(double rate) override { return rate == 1.0 ? S_OK : E_NOTIMPL; }
+  HRESULT GetRate(double* rate) override;
 
   // Opens and checks the file and builds the media type; see CStreamFileSourceFilter::Load.
   HRESULT LoadFile(const std::string& ansiName);

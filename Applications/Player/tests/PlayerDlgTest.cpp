@@ -114,11 +114,11 @@ TEST_F(PlayerDialog, AnOpenedFilePlaysWithRatesAndGraysTheToolsMenuUntilStopped)
   EXPECT_FALSE(dialog.ToolButton(ID_STOP)->isEnabled());
   EXPECT_TRUE(boxes.Texts().empty());
 
-  // The video sits at the top, centred, with the video's own proportions.
+  // The video sits at the top, centred, with the picture's aspect ratio.
   const QRect video = dialog.VideoWindow()->geometry();
   tVideoSize size, aspect;
   ASSERT_EQ(S_OK, dialog.graph.GetVideoSize(&size, &aspect));
-  EXPECT_NEAR(video.width(), video.height() * size.width / size.height, 1);
+  EXPECT_NEAR(video.width(), video.height() * aspect.width / aspect.height, 1);
   EXPECT_NEAR(video.left(), (dialog.width() - video.width()) / 2, 1)
       << size.width << "x" << size.height << " aspect " << aspect.width << ":" << aspect.height << " window "
       << dialog.width() << "x" << dialog.height() << " video " << video.width() << "x" << video.height();
@@ -145,6 +145,14 @@ TEST_F(PlayerDialog, AFailedBuildShowsTheResultAndLeavesTheButtonsGray) {
   ASSERT_EQ(1u, boxes.Texts().size());
   EXPECT_EQ("Failed to build the graph: (80004005) Unspecified error", boxes.Texts()[0]);
   EXPECT_TRUE(dialog.liveCapture);
+}
+
+TEST_F(PlayerDialog, PlayWithoutAGraphThatRunsDoesNotSayPlaying) {
+  dialog.OnCommand(ID_PLAY);
+  EXPECT_EQ("", dialog.StatusText());
+  EXPECT_FALSE(dialog.ToolButton(ID_PAUSE)->isEnabled());
+  dialog.OnCommand(ID_STOP);
+  EXPECT_EQ("Stopped", dialog.StatusText());
 }
 
 TEST_F(PlayerDialog, CancellingLiveCaptureTearsDownThePlayingGraph) {

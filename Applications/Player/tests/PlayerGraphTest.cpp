@@ -7,6 +7,7 @@
 #include "Filters/Common/StreamFilterIds.h"
 #include "Platform/Com/ComApi.h"
 #include "Platform/Com/ComPtr.h"
+#include "Platform/DirectShow/CBaseFilter.h"
 #include "Platform/DirectShow/Uuids.h"
 #include "Platform/Testing/TestEnvironment.h"
 #include "Platform/Ui/FileDialogScript.h"
@@ -70,8 +71,7 @@ TEST_F(PlayerGraphTest, FileToTheScreenWithoutABoardPlaysThroughTheSoftwareDecod
   EXPECT_EQ(CLSID_FormatConversionFilter, classOf("Maltrov"));
   EXPECT_EQ(CLSID_VideoMixingRenderer9, classOf("Null"));
 
-  // The file source loops over the file and keeps its file position across a stop (it offers no seeking),
-  // so a second run goes on playing.
+  // A second run after a stop plays again.
   ASSERT_EQ(S_OK, graph.RunGraph());
   ASSERT_TRUE(WaitForFrames(1));
   graph.StopAndRewind();
@@ -199,6 +199,140 @@ TEST_F(PlayerGraphTest, AnMxfFileToTheScreenPlaysThroughTheSoftwareDecoder) {
   ASSERT_EQ(S_OK, graph.BuildGraph(&request));
   ASSERT_EQ(S_OK, graph.RunGraph());
   EXPECT_TRUE(WaitForFrames(2));
+}
+
+// The renderer's frame with that number (counted from 0 since the renderer was made), when it is still kept.
+std::vector<BYTE> RenderedFrame(IFilterGraph* graph, long number) {
+  const auto kept = RecentFrames(graph);
+  const long count = RenderedFrames(graph);
+  const long index = static_cast<long>(kept.size()) - (count - number);
+  return index >= 0 && index < static_cast<long>(kept.size()) ? kept[static_cast<size_t>(index)]
+                                                              : std::vector<BYTE>{};
+}
+
+TEST_F(PlayerGraphTest, StopThenPlayStartsAFileAgainFromItsFirstRecord) {
+  RegisterPlayerFilters();
+  const tGraphRequest request = FileRequest(StreamFile(40));
+  ASSERT_EQ(S_OK, graph.BuildGraph(&request));
+  ASSERT_EQ(S_OK, graph.RunGraph());
+  ASSERT_TRUE(WaitForFrames(1));
+  const std::vector<BYTE> first = RenderedFrame(graph.filterGraph, 0);
+  ASSERT_FALSE(first.empty());
+  ASSERT_TRUE(WaitForFrames(6));
+  EXPECT_EQ(S_OK, graph.StopAndRewind());  // the file source takes the rewind
+  const long stopped = RenderedFrames(graph.filterGraph);
+  ASSERT_NE(first, RenderedFrame(graph.filterGraph, stopped - 1)) << "the file had moved on";
+
+  ASSERT_EQ(S_OK, graph.RunGraph());
+  ASSERT_TRUE(WaitForFrames(stopped + 1));
+  EXPECT_EQ(first, RenderedFrame(graph.filterGraph, stopped));
+}
+
+TEST_F(PlayerGraphTest, TheFirstStatisticsAfterStopAndPlayCountOnlyTheNewRun) {
+  RegisterPlayerFilters();
+  const tGraphRequest request = FileRequest(StreamFile(40));
+  ASSERT_EQ(S_OK, graph.BuildGraph(&request));
+  ASSERT_EQ(S_OK, graph.RunGraph());
+  ASSERT_TRUE(WaitForFrames(12));
+  graph.StopAndRewind();
+  int frames = -1;
+  float megabits = -1;
+  ASSERT_EQ(S_OK, graph.RunGraph());
+  ASSERT_EQ(S_OK, graph.GetStatistics(&frames, &megabits));
+  EXPECT_LT(frames, 6) << "the first run's frames are not counted again";
+  graph.StopAndRewind();
+}
+
+// A capture filter whose board answers as scripted.
+class ScriptedCapture : public CBaseFilter, public ICaptureBoardSettings {
+ public:
+  ScriptedCapture() : CBaseFilter("Scripted capture", nullptr, &lock_, GUID_NULL) { NonDelegatingAddRef(); }
+  DECLARE_IUNKNOWN
+  HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override {
+    if (iid == IID_ICaptureBoardSettings)
+      return GetInterface(static_cast<ICaptureBoardSettings*>(this), object);
+    return CBaseFilter::NonDelegatingQueryInterface(iid, object);
+  }
+  int GetPinCount() override { return 0; }
+  CBasePin* GetPin(int) override { return nullptr; }
+
+  HRESULT GetEncoderParams(tCaptureBoardParms* parms) override {
+    *parms = {};
+    return readResult;
+  }
+  HRESULT SetEncoderParams(tCaptureBoardParms*) override {
+    ++blockWrites;
+    return blockResult;
+  }
+  HRESULT SetVideoInMode(ULONG* connector) override {
+    connectorSent = static_cast<LONG>(*connector);
+    return connectorResult;
+  }
+  HRESULT GetChipRegisters(tChipRegisterBlock*) override { return E_NOTIMPL; }
+  HRESULT SetChipRegisters(tChipRegisterBlock*) override { return E_NOTIMPL; }
+  HRESULT GetVideoInMode(ULONG*) override { return E_NOTIMPL; }
+  HRESULT GetI2C(tI2CAccess*) override { return E_NOTIMPL; }
+  HRESULT SetI2C(tI2CAccess*) override { return E_NOTIMPL; }
+  HRESULT GetReserved(BYTE*) override { return E_NOTIMPL; }
+  HRESULT SetReserved(BYTE*) override { return E_NOTIMPL; }
+
+  HRESULT readResult = S_OK, connectorResult = S_OK, blockResult = S_OK;
+  LONG connectorSent = -1;
+  int blockWrites = 0;
+
+ private:
+  CCritSec lock_;
+};
+
+// A graph whose capture category holds the scripted filter and nothing else.
+class ScriptedBoardGraph : public CPlayerGraph {
+ public:
+  explicit ScriptedBoardGraph(ScriptedCapture* capture) : capture_(capture) {}
+  HRESULT FindFilterInCategory(REFGUID category, IBaseFilter** filter) override {
+    if (category != KSCATEGORY_CAPTURE) return E_FAIL;
+    capture_->AddRef();
+    *filter = capture_;
+    return S_OK;
+  }
+
+ private:
+  ScriptedCapture* capture_;
+};
+
+TEST(PlayerLiveBuild, ARefusedConnectorOrBlockFailsTheBuildAndAnUnreadBlockStillSendsTheConnector) {
+  ztc::ui::testing::UiApplication();
+  CoInitialize(nullptr);
+  constexpr HRESULT kRefused = static_cast<HRESULT>(0x8007001F);
+  const struct Case {
+    const char* name;
+    HRESULT read, connector, block;
+    HRESULT build;  // the target's category search fails after a block was sent: E_FAIL
+    int blockWrites;
+  } cases[] = {
+      {"all accepted", S_OK, S_OK, S_OK, E_FAIL, 1},
+      {"connector refused", S_OK, kRefused, S_OK, kRefused, 1},
+      {"block refused", S_OK, S_OK, kRefused, kRefused, 1},
+      {"block unread", E_FAIL, S_OK, S_OK, E_FAIL, 0},
+  };
+  for (const Case& c : cases) {
+    auto* capture = new ScriptedCapture;
+    capture->readResult = c.read;
+    capture->connectorResult = c.connector;
+    capture->blockResult = c.block;
+    {
+      ScriptedBoardGraph graph(capture);
+      tGraphRequest request;
+      request.sourceKind = kSourceLive;
+      request.renderTarget = kTargetBoard;
+      request.inputConnector = 3;
+      EXPECT_EQ(c.build, graph.BuildGraph(&request)) << c.name;
+      EXPECT_FALSE(graph.IsBuilt()) << c.name;
+    }
+    EXPECT_EQ(3, capture->connectorSent) << c.name;
+    EXPECT_EQ(c.blockWrites, capture->blockWrites) << c.name;
+    capture->Release();
+  }
+  CoUninitialize();
 }
 
 TEST(EncoderRate, KeepsTheLow24BitsAndSetsRateModeOneInBothRecords) {

@@ -165,6 +165,24 @@ TEST_F(OptionsDialog, FifteenMegabitsGiveTheRateOfFieldsOrFrames) {
   EXPECT_EQ(8, frames.videoFormat);
 }
 
+// The edit shows whole megabits; OK without a change must not turn them back into a lower rate.
+TEST(OptionsDialogRate, OkWithoutAChangeKeepsTheStoredRate) {
+  ztc::ui::testing::UiApplication();
+  const struct {
+    BYTE format;
+    ULONG rate;
+  } cases[] = {{1, 32768}, {0, 32769}, {8, 65537}};
+  for (const auto& c : cases) {
+    CPlayerOptionsDlg dialog;
+    dialog.videoFormat = c.format;
+    dialog.rateControlSize = c.rate;
+    ASSERT_TRUE(dialog.Create());
+    dialog.GetDlgItemAs<QPushButton>(IDOK)->click();
+    EXPECT_EQ(c.rate, dialog.rateControlSize) << "format " << int(c.format);
+    EXPECT_EQ(c.format, dialog.videoFormat);
+  }
+}
+
 TEST_F(OptionsDialog, PalAfterDeinterlaceKeepsTheCheckButNotTheFlag) {
   Open(0, 32768);
   Deinterlace()->setChecked(true);

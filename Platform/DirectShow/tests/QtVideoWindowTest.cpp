@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMouseEvent>
 
 #include "Platform/Com/ComApi.h"
 #include "Platform/DirectShow/DirectShow.h"
@@ -26,8 +27,15 @@ TEST(QtVideoWindow, FramesConvertToImagesByTheirSubtype) {
   ASSERT_FALSE(image.isNull());
   EXPECT_EQ(qRed(image.pixel(0, 0)), 255);
   EXPECT_EQ(qRed(image.pixel(1, 0)), 0);
-  frame.data.resize(3);  // too short for its size
+  frame.data.resize(3);  // too short for one line
   EXPECT_TRUE(dshow::qt::FrameToImage(frame).isNull());
+  // A sample one line short of its format (a decoded field) shows the lines it holds.
+  frame.height = 2;
+  frame.data = {235, 128, 16, 128};
+  image = dshow::qt::FrameToImage(frame);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(QSize(2, 1), image.size());
+  frame.height = 1;
   frame.subtype = MEDIASUBTYPE_RGB24;
   frame.data = {10, 20, 30, 40, 50, 60, 0, 0};
   image = dshow::qt::FrameToImage(frame);
@@ -77,13 +85,34 @@ TEST(QtVideoWindow, RendererShowsItsFramesInAWindowEmbeddedInTheOwner) {
   QCoreApplication::processEvents();
   EXPECT_EQ(video->CurrentImage().size(), QSize(8, 8));
 
-  // Full screen leaves the owner and comes back to it.
+  // Full screen is a window of its own that stays the owner's descendant (so that a modal owner does not
+  // block it and it stacks in front of the owner); its double-clicks go to the message drain.
+  QWidget drain;
+  int drained = 0;
+  struct Counter : QObject {
+    int* count;
+    explicit Counter(int* c) : count(c) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::MouseButtonDblClick) ++*count;
+      return false;
+    }
+  } counter(&drained);
+  drain.installEventFilter(&counter);
+  window->put_MessageDrain(dshow::qt::ToOaHwnd(&drain));
   window->put_FullScreenMode(OATRUE);
-  EXPECT_EQ(video->parentWidget(), nullptr);
-  window->put_FullScreenMode(OAFALSE);
+  EXPECT_TRUE(video->isWindow());
   EXPECT_EQ(video->parentWidget(), &owner);
+  QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(video, &click);
+  EXPECT_EQ(1, drained);
+  window->put_FullScreenMode(OAFALSE);
+  EXPECT_FALSE(video->isWindow());
+  EXPECT_EQ(video->parentWidget(), &owner);
+  // Detached from its owner, the window is hidden rather than left on the desktop with its last frame.
   window->put_Owner(0);
   EXPECT_EQ(video->parentWidget(), nullptr);
+  EXPECT_FALSE(video->isVisible());
 
   control->Stop();
   events->Release();
