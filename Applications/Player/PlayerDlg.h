@@ -65,6 +65,7 @@ class CPlayerDlg : public CDialog {
   CRateControlBar* RateBar() const { return rateBar_; }
   QWidget* VideoWindow() const { return videoWindow_; }
   QToolBar* ToolBar() const { return toolBar_; }
+  QMenuBar* MenuBar() const { return menuBar_; }
   QString StatusText() const;
 
  protected:

@@ -1,5 +1,6 @@
 #include "Platform/DirectShow/VideoMixingRenderer.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <new>
 
@@ -139,13 +140,19 @@ bool CVideoMixingRenderer::CurrentGeometry(Geometry* geometry) {
     aspectX = info->dwPictAspectRatioX;
     aspectY = info->dwPictAspectRatioY;
     geometry->avgTimePerFrame = info->AvgTimePerFrame;
-    // One field per sample is shown as a frame of twice its lines.
-    const DWORD fields = AMINTERLACE_IsInterlaced | AMINTERLACE_1FieldPerSample;
-    if ((info->dwInterlaceFlags & fields) == fields) geometry->height *= 2;
   } else {
     geometry->avgTimePerFrame = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat)->AvgTimePerFrame;
   }
   const bool pictureAspect = aspectX != 0 && aspectY != 0;
+  // A sample of one field holds half the picture's lines: it is shown as a frame of twice its lines. The
+  // field flags alone do not tell (they are also set on progressive pictures); the aspect ratio does.
+  const DWORD fields = AMINTERLACE_IsInterlaced | AMINTERLACE_1FieldPerSample;
+  if (pictureAspect && type.formattype == FORMAT_VideoInfo2 &&
+      (reinterpret_cast<const VIDEOINFOHEADER2*>(type.pbFormat)->dwInterlaceFlags & fields) == fields) {
+    const double pictureRatio = static_cast<double>(aspectX) / aspectY;
+    const double asField = static_cast<double>(geometry->width) / geometry->height;
+    if (std::abs(asField / 2 - pictureRatio) < std::abs(asField - pictureRatio)) geometry->height *= 2;
+  }
   geometry->aspectX = pictureAspect ? static_cast<LONG>(aspectX) : geometry->width;
   geometry->aspectY = pictureAspect ? static_cast<LONG>(aspectY) : geometry->height;
   return true;

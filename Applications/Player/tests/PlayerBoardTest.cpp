@@ -5,11 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColor>
+#include <QComboBox>
+#include <QImage>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
+#include <QToolBar>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -18,6 +24,7 @@
 #include "Applications/Player/PlayerGraph.h"
 #include "Applications/Player/RateControlBar.h"
 #include "Applications/Player/Resource.h"
+#include "Applications/Player/UrlEntryDialog.h"
 #include "Applications/Player/tests/PlayerFixtures.h"
 #include "Driver/tests/FirmwareImages.h"
 #include "Driver/tests/SimulatedBoard.h"
@@ -54,7 +61,7 @@ class PlayerBoardTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ztc::ui::testing::UiApplication();
-    std::ofstream(ztc::testing::SystemRoot() / "machine.txt") << "board two-chip-sd\n";
+    std::ofstream(ztc::testing::SystemRoot() / "machine.txt") << MachineDescription();
     tressil::testing::WriteFirmwareFile("encType2.kel", tressil::testing::RawEncoderImage());
     tressil::testing::WriteFirmwareFile("decType2.kel", tressil::testing::RawDecoderImage());
     CoInitialize(nullptr);
@@ -68,6 +75,7 @@ class PlayerBoardTest : public ::testing::Test {
     CoUninitialize();
   }
 
+  virtual const char* MachineDescription() const { return "board two-chip-sd\n"; }
   board::EvaluationBoard& Board() { return *board::LiveBoard(0); }
   std::uint64_t Shown() { return Board().DefaultVideoSink()->Count(); }
   bool WaitForShown(std::uint64_t count) {
@@ -284,6 +292,60 @@ TEST_F(PlayerBoardTest, LiveCaptureReachesTheScreenThroughTheBoardsCodec) {
 
 namespace {
 
+// The test pattern's bars from the left, before they scroll: white, yellow, cyan, green, magenta, red, blue,
+// black. A pixel's bar by its hue, or by its lightness where it has no colour.
+int BarOf(QRgb pixel) {
+  const QColor colour(pixel);
+  if (colour.value() < 60) return 7;  // the hue of a dark pixel is noise
+  if (colour.hsvSaturation() < 80) return colour.value() > 120 ? 0 : 7;
+  static constexpr int kHues[6] = {60, 180, 120, 300, 0, 240};
+  int best = 1, distance = 360;
+  for (int i = 0; i < 6; ++i) {
+    const int d = std::abs(colour.hsvHue() - kHues[i]);
+    if (std::min(d, 360 - d) < distance) {
+      distance = std::min(d, 360 - d);
+      best = i + 1;
+    }
+  }
+  return best;
+}
+
+struct BarRun {
+  int bar;
+  int width;
+};
+
+// The bars along one line of the area: runs of one bar, runs of a few pixels (edges) left out.
+std::vector<BarRun> BarsAlong(const QImage& image, const QRect& area, int y) {
+  std::vector<BarRun> runs;
+  for (int x = area.left(); x <= area.right(); ++x) {
+    const int bar = BarOf(image.pixel(x, y));
+    if (!runs.empty() && runs.back().bar == bar) {
+      ++runs.back().width;
+    } else {
+      runs.push_back({bar, 1});
+    }
+  }
+  std::vector<BarRun> kept;
+  for (const BarRun& run : runs) {
+    if (run.width < 4) continue;
+    if (!kept.empty() && kept.back().bar == run.bar) {
+      kept.back().width += run.width;
+    } else {
+      kept.push_back(run);
+    }
+  }
+  return kept;
+}
+
+double MeanLightness(const QImage& image, const QRect& area) {
+  double sum = 0;
+  int count = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x, ++count) sum += QColor(image.pixel(x, y)).lightness();
+  return count ? sum / count : 0;
+}
+
 // The main window with a board: the live capture command, Play, a rate from the rate bar, Stop.
 class PlayerBoardDialog : public PlayerBoardTest {
  protected:
@@ -305,7 +367,91 @@ class PlayerBoardDialog : public PlayerBoardTest {
     });
   }
 
+  void PreferSoftwareDecoder(bool software) {
+    if (dialog_->preferSoftwareDecoder != software) dialog_->OnCommand(ID_PREFER_SOFTWARE_DECODER);
+  }
+  void PlayLive() {
+    PressInNextModal(IDOK);
+    dialog_->OnCommand(ID_LIVE_CAPTURE);
+    dialog_->OnCommand(ID_PLAY);
+  }
+  void PlayFile(const std::filesystem::path& path) {
+    files.QueueFileName(QString::fromStdString(path.string()));
+    dialog_->OnCommand(ID_FILE_OPEN);
+  }
+  void PlayNetwork() {
+    QTimer::singleShot(0, [] {
+      if (auto* dlg = dynamic_cast<CUrlEntryDialog*>(QApplication::activeModalWidget())) {
+        dlg->GetDlgItemAs<QComboBox>(IDC_URL)->setEditText("127.0.0.1");
+        dlg->GetDlgItemAs<QPushButton>(IDOK)->click();
+      }
+    });
+    dialog_->OnCommand(ID_OPEN_IP);
+  }
+  // A stream file of the board's own NTSC fields, recorded from its live capture.
+  std::filesystem::path RecordFields() {
+    const auto path = ztc::testing::WorkDir() / "fields.bin";
+    files.QueueFileName(QString::fromStdString(path.string()));
+    const tGraphRequest request = LiveRequest(kTargetStreamFile);
+    EXPECT_EQ(S_OK, graph.BuildGraph(&request));
+    EXPECT_EQ(S_OK, graph.RunGraph());
+    EXPECT_TRUE(ztc::ui::testing::ProcessEventsUntil([&] { return ReadBytes(path).size() > 400000; }));
+    graph.TearDownGraph();
+    return path;
+  }
+
+  // Waits for the picture in the video area, then checks it in a grab of the whole dialog: every bar of
+  // the test pattern in order across the area (a crop loses bars, a stretch changes their widths), the
+  // area at the picture's aspect, and the controls around it not black.
+  void ExpectTheWholePicture(double aspect, const std::string& what) {
+    SCOPED_TRACE(what);
+    CPlayerDlg& dialog = *dialog_;
+    ASSERT_TRUE(dialog.graph.IsBuilt()) << (boxes.Texts().empty() ? "" : boxes.Texts()[0].toStdString());
+    EXPECT_EQ("Playing", dialog.StatusText())
+        << (boxes.Texts().empty() ? "" : boxes.Texts()[0].toStdString());
+    dshow::qt::VideoWidget* video = nullptr;
+    ASSERT_TRUE(ztc::ui::testing::ProcessEventsUntil([&] {
+      video = nullptr;
+      for (QWidget* child : dialog.findChildren<QWidget*>()) {  // the widget has no meta-object of its own
+        if (auto* widget = dynamic_cast<dshow::qt::VideoWidget*>(child)) video = widget;
+      }
+      return video != nullptr && !video->CurrentImage().isNull();
+    })) << RenderedFrames(dialog.graph.filterGraph)
+        << " frames rendered";
+    const QRect area = video->geometry();
+    EXPECT_EQ(dialog.VideoWindow()->geometry(), area);
+    ASSERT_GT(area.height(), 100);
+    EXPECT_NEAR(double(area.width()) / area.height(), aspect, aspect * 0.02);
+    EXPECT_GE(area.left(), 0);
+    EXPECT_LE(area.right(), dialog.width() - 1);
+
+    const QImage shot = dialog.grab().toImage();
+    const auto folder = ztc::testing::BinaryDir().parent_path() / "screenshots";
+    std::filesystem::create_directories(folder);
+    shot.save(QString::fromStdString((folder / ("Orvane-" + name_ + "-" + what + ".png")).string()));
+    std::vector<BarRun> bars = BarsAlong(shot, area, area.top() + area.height() * 6 / 10);
+    if (bars.size() == 9 && bars.front().bar == bars.back().bar)
+      bars.pop_back();  // one bar split by scrolling
+    std::string runs;
+    for (const BarRun& run : bars) runs += std::to_string(run.bar) + "x" + std::to_string(run.width) + " ";
+    ASSERT_EQ(8u, bars.size()) << runs;
+    for (size_t i = 0; i < bars.size(); ++i) {
+      EXPECT_EQ((bars[i].bar + 1) % 8, bars[(i + 1) % 8].bar) << "bar " << i;
+      if (i > 0 && i + 1 < bars.size()) {
+        EXPECT_NEAR(bars[i].width, area.width() / 8.0, area.width() / 50.0);
+      }
+    }
+    for (QWidget* control : {static_cast<QWidget*>(dialog.ToolBar()), static_cast<QWidget*>(dialog.MenuBar()),
+                             dialog.GetDlgItem(IDC_STATUS)}) {
+      if (control) {
+        EXPECT_GT(MeanLightness(shot, control->geometry()), 100) << control->objectName().toStdString();
+      }
+    }
+  }
+
+  ztc::ui::FileDialogScript files;
   std::unique_ptr<CPlayerDlg> dialog_;
+  std::string name_ = "video";  // the source kind in the screenshots' names
 };
 
 TEST_F(PlayerBoardDialog, LiveCaptureWaitsForPlayAndTakesTheRateBarsRate) {
@@ -365,6 +511,65 @@ TEST_F(PlayerBoardTest, AMissingPluginFileIsNamedWhenThePlayerStarts) {
                      ": cannot open shared object file: No such file or directory\n"),
             std::string::npos)
       << log;
+}
+
+// An NTSC picture is 4:3; the board sends it as fields of half its lines.
+constexpr double kNtscAspect = 4.0 / 3.0;
+
+TEST_F(PlayerBoardDialog, LiveCaptureShowsTheWholePictureThroughEitherDecoder) {
+  name_ = "live";
+  for (bool software : {false, true}) {
+    PreferSoftwareDecoder(software);
+    PlayLive();
+    ExpectTheWholePicture(kNtscAspect, software ? "software-decoder" : "board-codec");
+    dialog_->OnCommand(ID_STOP);
+  }
+}
+
+TEST_F(PlayerBoardDialog, AStreamFileShowsTheWholePictureThroughEitherDecoder) {
+  name_ = "stream-file";
+  const auto recorded = RecordFields();
+  for (bool software : {false, true}) {
+    PreferSoftwareDecoder(software);
+    PlayFile(recorded);
+    ExpectTheWholePicture(kNtscAspect, software ? "software-decoder" : "board-codec");
+  }
+}
+
+// MXF files carry 720p pictures, 16:9. (Through the board's codec the three-component picture of an MXF
+// file does not come out as a picture yet; only the software decoder is checked here.)
+class PlayerHdBoardDialog : public PlayerBoardDialog {
+ protected:
+  const char* MachineDescription() const override { return "board hd-module\n"; }
+};
+
+TEST_F(PlayerHdBoardDialog, AnMxfFileShowsTheWholePictureThroughTheSoftwareDecoder) {
+  name_ = "mxf";
+  const auto mxf = ztc::testing::CopyFixture("Applications/Player/tests/data/bars_1280x720_j2k.mxf");
+  PreferSoftwareDecoder(true);
+  PlayFile(mxf);
+  ExpectTheWholePicture(16.0 / 9.0, "software-decoder");
+}
+
+TEST_F(PlayerBoardDialog, ANetworkStreamShowsTheWholePictureThroughEitherDecoder) {
+  name_ = "network";
+  AfxSocketInit();
+  NetPortLock ports;
+  const auto recorded = RecordFields();
+  for (bool software : {false, true}) {
+    net_testing::ChildProcess sender((ztc::testing::BinaryDir() / "nasprel_test_sender").string(),
+                                     {"0", "0", "0", "0", "16334", recorded.string()});
+    ASSERT_TRUE(sender.Started());
+    ASSERT_EQ("running", sender.ReadLine());
+    PreferSoftwareDecoder(software);
+    QTimer::singleShot(50, [&sender] { sender.Send("go"); });
+    PlayNetwork();
+    ExpectTheWholePicture(kNtscAspect, software ? "software-decoder" : "board-codec");
+    dialog_->graph.TearDownGraph();
+    sender.Send("stop");
+    EXPECT_EQ("stopped", sender.ReadLine());
+    EXPECT_EQ(0, sender.Wait());
+  }
 }
 
 }  // namespace

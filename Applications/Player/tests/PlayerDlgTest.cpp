@@ -2,14 +2,19 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColor>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
 #include <QToolBar>
 #include <filesystem>
+#include <map>
 
 #include "Applications/Player/PlayerDlg.h"
 #include "Applications/Player/RateControlBar.h"
@@ -185,6 +190,68 @@ TEST_F(PlayerDialog, TheScreenTargetWithoutAGraphGrowsTheWindowToAFourByThreeAre
   dialog.OnCommand(ID_PLAY_TO_SCREEN);
   EXPECT_TRUE(dialog.videoShown);
   EXPECT_EQ(dialog.ToolBar()->height() + width * 3 / 4, dialog.height());
+}
+
+// Pixels in the area that differ clearly from its most common colour, the background.
+int PixelsApartFromTheBackground(const QImage& image, const QRect& area) {
+  std::map<QRgb, int> counts;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) ++counts[image.pixel(x, y)];
+  QRgb background = 0;
+  int most = 0;
+  for (const auto& [colour, count] : counts) {
+    if (count > most) {
+      most = count;
+      background = colour;
+    }
+  }
+  const int backgroundLightness = QColor(background).lightness();
+  int apart = 0;
+  for (const auto& [colour, count] : counts) {
+    if (std::abs(QColor(colour).lightness() - backgroundLightness) > 60) apart += count;
+  }
+  return apart;
+}
+
+QPalette DarkPalette() {
+  QPalette dark;
+  for (auto role : {QPalette::Window, QPalette::Button, QPalette::Base})
+    dark.setColor(role, QColor(40, 40, 44));
+  for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+    dark.setColor(role, QColor(230, 230, 230));
+  return dark;
+}
+
+TEST(PlayerDialogPalette, EveryEnabledMenuTitleAndToolbarButtonIsReadableOnLightAndDarkPalettes) {
+  UiFirst ui;
+  RegisterPlayerFilters();
+  const QPalette original = QApplication::palette();
+  for (const QPalette& palette : {original, DarkPalette()}) {
+    QApplication::setPalette(palette);
+    CPlayerDlg dialog;
+    ASSERT_TRUE(dialog.Create());
+    dialog.StatusTimer();
+    const QImage shot = dialog.grab().toImage();
+    const bool dark = &palette != &original;
+    int checked = 0;
+    for (QAction* title : dialog.MenuBar()->actions()) {
+      if (!title->isEnabled()) continue;
+      const QRect at = dialog.MenuBar()->actionGeometry(title).translated(dialog.MenuBar()->pos());
+      EXPECT_GT(PixelsApartFromTheBackground(shot, at), 10)
+          << title->text().toStdString() << " dark " << dark;
+      ++checked;
+    }
+    for (QAction* button : dialog.ToolBar()->actions()) {
+      QWidget* widget = dialog.ToolBar()->widgetForAction(button);
+      if (button->isSeparator() || !button->isEnabled() || !widget) continue;
+      const QRect at = widget->geometry().translated(dialog.ToolBar()->pos());
+      EXPECT_GT(PixelsApartFromTheBackground(shot, at), 10)
+          << button->text().toStdString() << " dark " << dark;
+      ++checked;
+    }
+    EXPECT_GE(checked, 4);  // File, Tools, Open, Fit
+  }
+  QApplication::setPalette(original);
 }
 
 TEST(ErrorText, WindowsFacilityCodesAreLookedUpByTheirLowWord) {

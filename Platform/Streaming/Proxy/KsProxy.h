@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Platform/DirectShow/CBaseFilter.h"
+#include "Platform/DirectShow/CPosPassThru.h"
 #include "Platform/DirectShow/CBaseInputPin.h"
 #include "Platform/DirectShow/CBaseOutputPin.h"
 #include "Platform/DirectShow/CRenderedInputPin.h"
@@ -80,6 +81,7 @@ class CKsProxyOutputPin final : public CBaseOutputPin, public IKsPin {
   void Stream();  // the delivery thread: collects completed frames and delivers them downstream
 
   KsPinPart part_;
+  CPosPassThru* position_ = nullptr;  // seeking passed to the filter's input, made on the first query
   std::atomic<bool> stop_{false};
   std::atomic<bool> endOfInput_{false};
   std::thread thread_;
@@ -129,6 +131,9 @@ class CKsProxyFilter final : public CBaseFilter, public IKsPropertySet, public I
   HRESULT GetPages(CAUUID* pages) override;
 
   ztc::ks::KsHandle KernelFilter() const { return kernelFilter_; }
+  // The first input pin, or null: seeking goes upstream through it (a file played through the board's
+  // codec or to its render filter is rewound at its source).
+  IPin* FirstInputPin() const;
   const ztc::ks::FilterInfo& Info() const { return info_; }
 
  private:
@@ -145,6 +150,7 @@ class CKsProxyFilter final : public CBaseFilter, public IKsPropertySet, public I
   ztc::ks::KsHandle kernelFilter_;
   CCritSec filterLock_;
   std::vector<CBasePin*> pins_;        // owned
+  CPosPassThru* position_ = nullptr;   // the filter's seeking, for a rendering filter; made on first query
   std::recursive_mutex handlersLock_;  // guards handlers_, handlersLoaded_; a handler may query us while made
   std::vector<Handler> handlers_;
   bool handlersLoaded_ = false;

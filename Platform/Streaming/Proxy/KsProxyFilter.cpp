@@ -74,8 +74,16 @@ CKsProxyFilter::CKsProxyFilter(const FilterInfo& info, KsHandle kernelFilter, HR
 
 CKsProxyFilter::~CKsProxyFilter() {
   for (Handler& handler : handlers_) handler.inner->Release();
+  delete position_;
   for (CBasePin* pin : pins_) delete pin;  // closes the kernel pins
   ztc::ks::CloseHandle(kernelFilter_);
+}
+
+IPin* CKsProxyFilter::FirstInputPin() const {
+  for (CBasePin* pin : pins_) {
+    if (auto* input = dynamic_cast<CKsProxyInputPin*>(pin)) return input;
+  }
+  return nullptr;
 }
 
 CBasePin* CKsProxyFilter::GetPin(int n) {
@@ -118,6 +126,10 @@ HRESULT CKsProxyFilter::NonDelegatingQueryInterface(REFIID iid, void** object) {
   if (iid == IID_IKsPropertySet) return GetInterface(static_cast<IKsPropertySet*>(this), object);
   if (iid == IID_ISpecifyPropertyPages)
     return GetInterface(static_cast<ISpecifyPropertyPages*>(this), object);
+  if ((iid == IID_IMediaSeeking || iid == IID_IMediaPosition) && FirstInputPin() != nullptr) {
+    CAutoLock lock(&filterLock_);
+    return CPosPassThru::QueryMadeOnce(position_, "Proxy position", GetOwner(), FirstInputPin(), iid, object);
+  }
   const HRESULT hr = CBaseFilter::NonDelegatingQueryInterface(iid, object);
   if (hr != E_NOINTERFACE) return hr;
   IUnknown* inner = nullptr;

@@ -119,10 +119,16 @@ CKsProxyOutputPin::~CKsProxyOutputPin() {
   stop_ = true;
   if (thread_.joinable()) thread_.join();
   part_.CloseKernelPin();
+  delete position_;
 }
 
 HRESULT CKsProxyOutputPin::NonDelegatingQueryInterface(REFIID iid, void** object) {
   if (iid == IID_IKsPin) return GetInterface(static_cast<IKsPin*>(this), object);
+  if ((iid == IID_IMediaSeeking || iid == IID_IMediaPosition) && part_.owner.FirstInputPin() != nullptr) {
+    CAutoLock lock(m_pLock);
+    return CPosPassThru::QueryMadeOnce(position_, "Proxy output position", GetOwner(),
+                                       part_.owner.FirstInputPin(), iid, object);
+  }
   return CBaseOutputPin::NonDelegatingQueryInterface(iid, object);
 }
 
