@@ -226,7 +226,7 @@ TEST_F(PlayerBoardTest, AStreamFileToTheBoardShowsOnItsVideoOutput) {
   const std::uint64_t before = Shown();
   ASSERT_EQ(S_OK, graph.RunGraph());
   EXPECT_TRUE(WaitForShown(before + 4)) << Shown() - before;
-  graph.StopAndRewind();
+  EXPECT_EQ(S_OK, graph.StopAndRewind());  // the rewind reaches the file source through the render filter
   EXPECT_EQ(0, graph.GetState());
 }
 
