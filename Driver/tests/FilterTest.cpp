@@ -179,23 +179,28 @@ class Filters : public ::testing::Test {
     ASSERT_EQ(stopped, STATUS_SUCCESS);
     ClosePin(pin);
   }
-  // The codec filter's 1080i decode to IYUV on both chips, both pins running.
-  void OpenHdDecode(KsHandle& input, KsHandle& output) {
+  // The codec filter's decode of the kind to the output subtype the filter offers for it, both pins running.
+  void OpenDecode(eRangeKind kind, const GUID& subtype, KsHandle& input, KsHandle& output,
+                  KS_DATAFORMAT_VIDEOINFOHEADER2* offeredOut = nullptr) {
     KsHandle codec = Open(kCodecFilter);
-    ASSERT_EQ(
-        CreatePin(codec, 1, FormatOf(MakeDataRange(eRangeKind::Field1080i, eRangeCoding::Compressed)), input),
-        STATUS_SUCCESS);
-    KS_DATARANGE_VIDEO2 want = MakeDataRange(eRangeKind::Field1080i, eRangeCoding::Yuy2);
-    want.DataRange.SubFormat = MEDIASUBTYPE_IYUV;
+    ASSERT_EQ(CreatePin(codec, 1, FormatOf(MakeDataRange(kind, eRangeCoding::Compressed)), input),
+              STATUS_SUCCESS);
+    KS_DATARANGE_VIDEO2 want = MakeDataRange(kind, eRangeCoding::Yuy2);
+    want.DataRange.SubFormat = subtype;
     KS_DATAFORMAT_VIDEOINFOHEADER2 offered{};
     ULONG size = 0;
     ASSERT_EQ(ztc::ks::DataIntersection(codec, 0, &want.DataRange, &offered, sizeof(offered), &size),
               STATUS_SUCCESS);
-    EXPECT_EQ(offered.VideoInfoHeader2.bmiHeader.biCompression, MAKEFOURCC('I', 'Y', 'U', 'V'));
     offered.DataFormat.FormatSize = sizeof(offered);
+    if (offeredOut != nullptr) *offeredOut = offered;
     ASSERT_EQ(CreatePin(codec, 0, offered, output), STATUS_SUCCESS);
     ASSERT_EQ(ztc::ks::SetPinState(output, KSSTATE_RUN), STATUS_SUCCESS);
     ASSERT_EQ(ztc::ks::SetPinState(input, KSSTATE_RUN), STATUS_SUCCESS);
+  }
+  void OpenHdDecode(KsHandle& input, KsHandle& output) {
+    KS_DATAFORMAT_VIDEOINFOHEADER2 offered{};
+    OpenDecode(eRangeKind::Field1080i, MEDIASUBTYPE_IYUV, input, output, &offered);
+    EXPECT_EQ(offered.VideoInfoHeader2.bmiHeader.biCompression, MAKEFOURCC('I', 'Y', 'U', 'V'));
   }
   // Submits the sample and collects its picture (empty when the transfer failed).
   void Decode(KsHandle input, KsHandle output, const std::vector<UCHAR>& sample,
@@ -777,30 +782,15 @@ TEST_F(Filters, TheCodecDecodesACapturedFieldToYuy2) {
   Boot(BoardVariant::TwoChipSd);
   const std::vector<UCHAR> field = CaptureNtscField();
   ASSERT_GT(field.size(), 16u);
-  KsHandle codec = Open(kCodecFilter);
-  KsHandle input = 0;
-  ASSERT_EQ(
-      CreatePin(codec, 1, FormatOf(MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed)), input),
-      STATUS_SUCCESS);
   // The output offers YUY2 of the input's size.
-  KS_DATARANGE_VIDEO2 want = MakeDataRange(eRangeKind::NtscField, eRangeCoding::Yuy2);
+  KsHandle input = 0, output = 0;
   KS_DATAFORMAT_VIDEOINFOHEADER2 offered{};
-  ULONG size = 0;
-  ASSERT_EQ(ztc::ks::DataIntersection(codec, 0, &want.DataRange, &offered, sizeof(offered), &size),
-            STATUS_SUCCESS);
+  ASSERT_NO_FATAL_FAILURE(OpenDecode(eRangeKind::NtscField, MEDIASUBTYPE_YUY2, input, output, &offered));
   EXPECT_EQ(offered.DataFormat.SubFormat, MEDIASUBTYPE_YUY2);
   EXPECT_EQ(offered.VideoInfoHeader2.bmiHeader.biBitCount, 16);
-  offered.DataFormat.FormatSize = sizeof(offered);
-  KsHandle output = 0;
-  ASSERT_EQ(CreatePin(codec, 0, offered, output), STATUS_SUCCESS);
-  ASSERT_EQ(ztc::ks::SetPinState(output, KSSTATE_RUN), STATUS_SUCCESS);
-  ASSERT_EQ(ztc::ks::SetPinState(input, KSSTATE_RUN), STATUS_SUCCESS);
 
-  ztc::ks::FrameInfo info;
-  info.dataUsed = static_cast<ULONG>(field.size());
-  ASSERT_EQ(ztc::ks::SubmitFrame(input, field.data(), info.dataUsed, info), STATUS_SUCCESS);
   std::vector<UCHAR> picture;
-  ASSERT_EQ(Collect(output, picture, info), STATUS_SUCCESS);
+  ASSERT_NO_FATAL_FAILURE(Decode(input, output, field, picture));
   // 720 x 243 lines at two bytes a pixel (the chip takes an NTSC field as 243 lines).
   ASSERT_EQ(picture.size(), 720u * 243 * 2);
   std::vector<UCHAR> luma(720 * 243);
@@ -815,29 +805,13 @@ TEST_F(Filters, ADecodeWhoseTailComesShortIsNotReportedWhole) {
   Boot(BoardVariant::TwoChipSd);
   const std::vector<UCHAR> field = CaptureNtscField();
   ASSERT_GT(field.size(), 16u);
-  KsHandle codec = Open(kCodecFilter);
-  KsHandle input = 0;
-  ASSERT_EQ(
-      CreatePin(codec, 1, FormatOf(MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed)), input),
-      STATUS_SUCCESS);
-  KS_DATARANGE_VIDEO2 want = MakeDataRange(eRangeKind::NtscField, eRangeCoding::Yuy2);
-  KS_DATAFORMAT_VIDEOINFOHEADER2 offered{};
-  ULONG size = 0;
-  ASSERT_EQ(ztc::ks::DataIntersection(codec, 0, &want.DataRange, &offered, sizeof(offered), &size),
-            STATUS_SUCCESS);
-  offered.DataFormat.FormatSize = sizeof(offered);
-  KsHandle output = 0;
-  ASSERT_EQ(CreatePin(codec, 0, offered, output), STATUS_SUCCESS);
-  ASSERT_EQ(ztc::ks::SetPinState(output, KSSTATE_RUN), STATUS_SUCCESS);
-  ASSERT_EQ(ztc::ks::SetPinState(input, KSSTATE_RUN), STATUS_SUCCESS);
+  KsHandle input = 0, output = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenDecode(eRangeKind::NtscField, MEDIASUBTYPE_YUY2, input, output));
   board::ChipFaults faults;
   faults.cutPixels = true;
   for (int chip = 0; chip < 2; ++chip) Board().SetChipFaults(chip, faults);
-  ztc::ks::FrameInfo info;
-  info.dataUsed = static_cast<ULONG>(field.size());
-  ASSERT_EQ(ztc::ks::SubmitFrame(input, field.data(), info.dataUsed, info), STATUS_SUCCESS);
   std::vector<UCHAR> picture;
-  ASSERT_EQ(Collect(output, picture, info), STATUS_SUCCESS);
+  ASSERT_NO_FATAL_FAILURE(Decode(input, output, field, picture));
   EXPECT_EQ(picture.size(), 0u);
 }
 
@@ -866,21 +840,8 @@ TEST_F(Filters, ADecodedFieldCarriesTheFieldOfItsInputHeader) {
     ClosePin(pin);
   }
   ASSERT_EQ(fields.size(), 2u);
-  KsHandle codec = Open(kCodecFilter);
-  KsHandle input = 0;
-  ASSERT_EQ(
-      CreatePin(codec, 1, FormatOf(MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed)), input),
-      STATUS_SUCCESS);
-  KS_DATARANGE_VIDEO2 want = MakeDataRange(eRangeKind::NtscField, eRangeCoding::Yuy2);
-  KS_DATAFORMAT_VIDEOINFOHEADER2 offered{};
-  ULONG size = 0;
-  ASSERT_EQ(ztc::ks::DataIntersection(codec, 0, &want.DataRange, &offered, sizeof(offered), &size),
-            STATUS_SUCCESS);
-  offered.DataFormat.FormatSize = sizeof(offered);
-  KsHandle output = 0;
-  ASSERT_EQ(CreatePin(codec, 0, offered, output), STATUS_SUCCESS);
-  ASSERT_EQ(ztc::ks::SetPinState(output, KSSTATE_RUN), STATUS_SUCCESS);
-  ASSERT_EQ(ztc::ks::SetPinState(input, KSSTATE_RUN), STATUS_SUCCESS);
+  KsHandle input = 0, output = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenDecode(eRangeKind::NtscField, MEDIASUBTYPE_YUY2, input, output));
   for (int round = 0; round < 2; ++round) {
     for (const std::vector<UCHAR>& field : fields) {
       ztc::ks::FrameInfo info;
@@ -967,29 +928,13 @@ TEST_F(Filters, ATimedOutDecodeIsNotHandedOnAsAFullEmptyFrame) {
   Boot(BoardVariant::TwoChipSd);
   const std::vector<UCHAR> field = CaptureNtscField();
   ASSERT_GT(field.size(), 16u);
-  KsHandle codec = Open(kCodecFilter);
-  KsHandle input = 0;
-  ASSERT_EQ(
-      CreatePin(codec, 1, FormatOf(MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed)), input),
-      STATUS_SUCCESS);
-  KS_DATARANGE_VIDEO2 want = MakeDataRange(eRangeKind::NtscField, eRangeCoding::Yuy2);
-  KS_DATAFORMAT_VIDEOINFOHEADER2 offered{};
-  ULONG size = 0;
-  ASSERT_EQ(ztc::ks::DataIntersection(codec, 0, &want.DataRange, &offered, sizeof(offered), &size),
-            STATUS_SUCCESS);
-  offered.DataFormat.FormatSize = sizeof(offered);
-  KsHandle output = 0;
-  ASSERT_EQ(CreatePin(codec, 0, offered, output), STATUS_SUCCESS);
-  ASSERT_EQ(ztc::ks::SetPinState(output, KSSTATE_RUN), STATUS_SUCCESS);
-  ASSERT_EQ(ztc::ks::SetPinState(input, KSSTATE_RUN), STATUS_SUCCESS);
+  KsHandle input = 0, output = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenDecode(eRangeKind::NtscField, MEDIASUBTYPE_YUY2, input, output));
   // No transfer moves: the output is not done within its wait and its transfer fails later.
   Board().SetDmaStall(0, true);
   Board().SetDmaStall(1, true);
-  ztc::ks::FrameInfo info;
-  info.dataUsed = static_cast<ULONG>(field.size());
-  ASSERT_EQ(ztc::ks::SubmitFrame(input, field.data(), info.dataUsed, info), STATUS_SUCCESS);
   std::vector<UCHAR> picture;
-  ASSERT_EQ(Collect(output, picture, info), STATUS_SUCCESS);
+  ASSERT_NO_FATAL_FAILURE(Decode(input, output, field, picture));
   EXPECT_EQ(picture.size(), 0u);
 }
 
