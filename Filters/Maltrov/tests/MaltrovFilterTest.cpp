@@ -213,56 +213,8 @@ TEST_P(AsfConversion, AnAsfJpeg2000StreamGoesOnWithItsStreamTypeAndFirstSegment)
 INSTANTIATE_TEST_SUITE_P(FourCCs, AsfConversion,
                          ::testing::Values(MAKEFOURCC('Z', 'T', '2', 'J'), MAKEFOURCC('m', 'j', 'p', '2')));
 
-}  // namespace
-
-namespace {
-
-TEST_F(Conversion, TowardAKernelStreamingFilterItCompletesTheGraphAndStopsThatFilter) {
-  Graph graph;
-  const std::size_t frame = 720 * 480 * 2;
-  SampleSource* source = SampleSource::Make(VideoType(MEDIASUBTYPE_YUY2, 720, 480), {Pattern(frame, 3)},
-                                            std::chrono::milliseconds(0));
-  IBaseFilter* converter = MakeConverter();
-  RecordingSink* board = RecordingSink::Make(/*kernelStreaming=*/true);
-  graph.builder->AddFilter(source, u"source");
-  graph.builder->AddFilter(converter, u"converter");
-  graph.builder->AddFilter(board, u"board");
-  IPin* in = PinOf(converter, 0);
-  IPin* out = PinOf(converter, 1);
-  ASSERT_EQ(graph.Connect(source->OutputPin(), in), S_OK);
-  ASSERT_EQ(graph.Connect(out, board->InputPin()), S_OK);
-  source->Open();
-  ASSERT_EQ(graph.control->Run(), S_OK);
-  IMediaEvent* events = Query<IMediaEvent>(graph.builder, IID_IMediaEvent);
-  LONG code = 0;
-  EXPECT_EQ(events->WaitForCompletion(20000, &code), S_OK);
-  EXPECT_EQ(code, EC_COMPLETE);
-  events->Release();
-  // The completion comes first, then the board filter is stopped on the streaming thread.
-  FILTER_STATE state = State_Running;
-  for (int i = 0; i < 500 && state != State_Stopped; ++i) {
-    EXPECT_EQ(board->GetState(0, &state), S_OK);
-    if (state != State_Stopped) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_EQ(state, State_Stopped);
-  EXPECT_EQ(board->Samples().size(), 1u);
-  graph.control->Stop();
-  in->Release();
-  out->Release();
-  graph.builder->RemoveFilter(source);
-  graph.builder->RemoveFilter(converter);
-  graph.builder->RemoveFilter(board);
-  source->Release();
-  converter->Release();
-  board->Release();
-}
-
-}  // namespace
-
-namespace {
-
-// source (gated shut: nothing of its own) -> converter -> a kernel-streaming sink; the test hands samples to
-// the converter's input pin itself.
+// source (gated shut until the test opens it: one frame of its own) -> converter -> a kernel-streaming sink;
+// the test also hands samples to the converter's input pin itself.
 class DirectConversion : public Conversion {
  protected:
   void SetUp() override {
@@ -331,6 +283,25 @@ class DirectConversion : public Conversion {
   IMemInputPin* input = nullptr;
   IMemAllocator* allocator = nullptr;
 };
+
+TEST_F(DirectConversion, TowardAKernelStreamingFilterItCompletesTheGraphAndStopsThatFilter) {
+  // The source delivers its one frame and ends its stream on its streaming thread.
+  source->Open();
+  ASSERT_EQ(graph.control->Run(), S_OK);
+  IMediaEvent* events = Query<IMediaEvent>(graph.builder, IID_IMediaEvent);
+  LONG code = 0;
+  EXPECT_EQ(events->WaitForCompletion(20000, &code), S_OK);
+  EXPECT_EQ(code, EC_COMPLETE);
+  events->Release();
+  // The completion comes first, then the board filter is stopped on the streaming thread.
+  FILTER_STATE state = State_Running;
+  for (int i = 0; i < 500 && state != State_Stopped; ++i) {
+    EXPECT_EQ(board->GetState(0, &state), S_OK);
+    if (state != State_Stopped) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(state, State_Stopped);
+  EXPECT_EQ(board->Samples().size(), 1u);
+}
 
 TEST_F(DirectConversion, TheOutputSampleCarriesTheInputSamplesProperties) {
   ASSERT_EQ(graph.control->Run(), S_OK);
