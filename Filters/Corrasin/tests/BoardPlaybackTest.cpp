@@ -357,11 +357,13 @@ TEST_P(BoardPlayback, ACaptureGraphRecordsWholeRecordsWithTheCountersInOrder) {
     if (record.sample.empty()) continue;  // a missed field
     ++pictures;
     if (take.Bare()) {
-      // The record holds the code-stream alone: the capture filter dropped the header or the writer stripped
-      // it.
-      ASSERT_GE(record.sample.size(), 2u);
-      EXPECT_EQ(record.sample[0], 0xFF);
-      EXPECT_EQ(record.sample[1], 0x4F);
+      // The record holds the code-stream (or the chip's JP2 file) alone: the capture filter dropped the
+      // header or the writer stripped it.
+      const std::vector<BYTE> start = take.streamFormat == STREAMFORMAT_JP2
+                                          ? std::vector<BYTE>{0, 0, 0, 0x0C, 0x6A, 0x50, 0x20, 0x20}
+                                          : std::vector<BYTE>{0xFF, 0x4F};
+      ASSERT_GE(record.sample.size(), start.size());
+      EXPECT_TRUE(std::equal(start.begin(), start.end(), record.sample.begin()));
     } else {
       // One whole sample as the capture filter delivers it: its 16-byte header kept, then the code-stream.
       ASSERT_TRUE(HasNrwSync(record.sample));
@@ -473,15 +475,16 @@ constexpr tTake kNtscFields{.name = "NtscFields"};
 constexpr tTake kPalFields{
     .name = "PalFields", .videoMode = VIDEOMODE_PAL, .frameHeight = 576, .decodedHeight = 288};
 
-INSTANTIATE_TEST_SUITE_P(Takes, BoardPlayback,
-                         ::testing::Values(kNtscFields, kPalFields,
-                                           tTake{.name = "NtscFrames",
-                                                 .videoMode = VIDEOMODE_DEINTERLACED_NTSC,
-                                                 .decodedHeight = 480},
-                                           tTake{.name = "NtscFieldsStripped", .stripHeader = true},
-                                           tTake{.name = "NtscFieldsWithoutHeader", .keepHeader = false},
-                                           tTake{.name = "NtscFieldsJp2", .streamFormat = STREAMFORMAT_JP2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Takes, BoardPlayback,
+    ::testing::Values(
+        kNtscFields, kPalFields,
+        tTake{.name = "NtscFrames", .videoMode = VIDEOMODE_DEINTERLACED_NTSC, .decodedHeight = 480},
+        tTake{.name = "NtscFieldsStripped", .stripHeader = true},
+        tTake{.name = "NtscFieldsWithoutHeader", .keepHeader = false},
+        tTake{.name = "NtscFieldsJp2", .streamFormat = STREAMFORMAT_JP2},
+        tTake{.name = "NtscFieldsJp2WithoutHeader", .streamFormat = STREAMFORMAT_JP2, .keepHeader = false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BoardGraphs, ASecondRunOfTheCaptureGraphRecordsTheFileAnew) {
   CComPtr<IBaseFilter> capture, writer;
