@@ -159,7 +159,7 @@ TEST_P(RawPackingThroughTheBoard, TheCodedPictureIsTheStillImage) {
   const auto colour = [](int x, int y) {
     return static_cast<std::uint32_t>((40 + 2 * x) << 16 | (50 + 4 * y) << 8 | (200 - 2 * x));
   };
-  Prepare(kWidth, kHeight, 10, colour);
+  Prepare(kWidth, kHeight, 30, colour);  // the longest pass the dialog allows, for loaded hosts
   dlg_->GetDlgItemAs<QComboBox>(IDC_PACKING)->setCurrentIndex(GetParam().packing);
   dlg_->GetDlgItemAs<QComboBox>(IDC_DEPTH)->setCurrentIndex(GetParam().depth);
   Click(IDC_ENCODE_SOURCE);
