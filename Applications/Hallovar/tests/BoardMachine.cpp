@@ -7,7 +7,6 @@
 
 #include "Driver/tests/FirmwareImages.h"
 #include "Driver/tests/SimulatedBoard.h"
-#include "Filters/Common/StreamFile.h"
 #include "Filters/Common/Testing/CodeStreams.h"
 #include "Platform/Board/BoardRegistry.h"
 #include "Platform/Board/EvaluationBoard.h"
@@ -38,16 +37,7 @@ std::uint64_t Shown(int board) {
 }
 
 std::filesystem::path WriteClip(int count, unsigned char videoMode) {
-  const tStreamFileHeader fileHeader = MakeCompressedStreamFileHeader(videoMode);
-  const auto header = StreamFileHeaderBytes(fileHeader, eStreamFileForm::Compressed);
-  std::vector<BYTE> file(header.begin(), header.end());
-  for (int i = 0; i < count; ++i) {
-    const std::vector<BYTE> picture = filters_testing::EncodeCodeStream(64, 48, 3, i);
-    const tSampleRecordHeader record = MakeSampleRecordHeader(static_cast<DWORD>(picture.size()));
-    const BYTE* at = reinterpret_cast<const BYTE*>(&record);
-    file.insert(file.end(), at, at + sizeof record);
-    file.insert(file.end(), picture.begin(), picture.end());
-  }
+  const std::vector<BYTE> file = filters_testing::MakeCompressedStreamFile(count, videoMode);
   const auto path = ztc::testing::WorkDir() / "clip.bin";
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "Filters/Common/StreamFile.h"
 #include "Filters/Common/Testing/CodeStreams.h"
 #include "Platform/Com/ComPtr.h"
 #include "Platform/DirectShow/OutsideFilters.h"
@@ -23,17 +22,7 @@ void RegisterPlayerFilters(bool withSoftwareDecoder) {
 }
 
 std::vector<BYTE> MakeStreamFile(int count, BYTE videoMode) {
-  const tStreamFileHeader header = MakeCompressedStreamFileHeader(videoMode);
-  const auto headerBytes = StreamFileHeaderBytes(header, eStreamFileForm::Compressed);
-  std::vector<BYTE> file(headerBytes.begin(), headerBytes.end());
-  for (int i = 0; i < count; ++i) {
-    const std::vector<BYTE> picture = filters_testing::EncodeCodeStream(64, 48, 3, i);
-    const tSampleRecordHeader record = MakeSampleRecordHeader(static_cast<DWORD>(picture.size()));
-    const BYTE* at = reinterpret_cast<const BYTE*>(&record);
-    file.insert(file.end(), at, at + sizeof record);
-    file.insert(file.end(), picture.begin(), picture.end());
-  }
-  return file;
+  return filters_testing::MakeCompressedStreamFile(count, videoMode);
 }
 
 void WriteBytes(const std::filesystem::path& path, const std::vector<BYTE>& bytes) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Filters/Common/StreamFile.h"
+
 namespace filters_testing {
 
 namespace {
@@ -90,6 +92,20 @@ std::vector<BYTE> EncodeCodeStream(int width, int height, int components, int se
   opj_destroy_codec(codec);
   opj_image_destroy(image);
   return ok ? out.bytes : std::vector<BYTE>{};
+}
+
+std::vector<BYTE> MakeCompressedStreamFile(int count, BYTE videoMode) {
+  const tStreamFileHeader header = MakeCompressedStreamFileHeader(videoMode);
+  const auto headerBytes = StreamFileHeaderBytes(header, eStreamFileForm::Compressed);
+  std::vector<BYTE> file(headerBytes.begin(), headerBytes.end());
+  for (int i = 0; i < count; ++i) {
+    const std::vector<BYTE> picture = EncodeCodeStream(64, 48, 3, i);
+    const tSampleRecordHeader record = MakeSampleRecordHeader(static_cast<DWORD>(picture.size()));
+    const BYTE* at = reinterpret_cast<const BYTE*>(&record);
+    file.insert(file.end(), at, at + sizeof record);
+    file.insert(file.end(), picture.begin(), picture.end());
+  }
+  return file;
 }
 
 std::optional<DecodedPicture> DecodeCodeStream(const BYTE* data, std::size_t size) {

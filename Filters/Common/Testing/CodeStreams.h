@@ -12,6 +12,10 @@ namespace filters_testing {
 // pixels depend on `seed`, so that every seed gives another code-stream.
 std::vector<BYTE> EncodeCodeStream(int width, int height, int components, int seed);
 
+// A compressed stream file (8-byte header naming the video mode, then SMPL records) of `count` small
+// pictures made by EncodeCodeStream.
+std::vector<BYTE> MakeCompressedStreamFile(int count, BYTE videoMode);
+
 struct DecodedPicture {
   int width = 0;
   int height = 0;
