@@ -1,6 +1,7 @@
 #include "Driver/BridgeDma.h"
 
 #include "Driver/DescriptorChain.h"
+#include "Driver/PollTimer.h"
 
 namespace tressil {
 namespace {
@@ -161,9 +162,8 @@ void BridgeDma::AbortChannel(ULONG channel) {
   if (!Usable() || channel >= kChannels) return;
   const KIRQL saved = bridgeLock_.Acquire(false);
   window0_->Write8(kDmaCommand[channel], kCommandAbort);
-  for (ULONG poll = 0; poll < kAbortPolls; ++poll) {
-    KeStallExecutionProcessor(1);
-    if ((window0_->Read8(kDmaCommand[channel]) & kStatusDone) != 0) break;
+  PollTimer timer(kAbortPolls, 1);
+  while ((window0_->Read8(kDmaCommand[channel]) & kStatusDone) == 0 && timer.Wait()) {
   }
   bridgeLock_.Release(saved);
 }

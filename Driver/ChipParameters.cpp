@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Driver/ModeWord.h"
+#include "Driver/PollTimer.h"
 
 namespace tressil {
 
@@ -94,12 +95,12 @@ void ChipParameters::ReadCombinedRecord(BYTE* buffer, ULONG& size) {
 }
 
 bool ChipParameters::HandshakeClear(ULONG bit, bool wait) {
-  for (ULONG poll = 0;; ++poll) {
+  PollTimer timer(kHandshakePolls, 1);
+  for (;;) {
     ULONG word = 0;
     chip_.ReadMemory(kHandshakeAddress, &word, 1);
     if ((word & bit) == 0) return true;
-    if (!wait || poll + 1 >= kHandshakePolls) return false;
-    KeStallExecutionProcessor(1);
+    if (!wait || !timer.Wait()) return false;
   }
 }
 

@@ -1,13 +1,15 @@
 #include "Driver/I2cController.h"
 
+#include "Driver/PollTimer.h"
+
 namespace tressil {
 
 bool I2cController::WaitFor(ULONG status) {
-  for (int poll = 0; poll < kPolls; ++poll) {
+  PollTimer timer(kPolls, kPollStallUs);
+  for (;;) {
     if ((window_->Read32(kStatus) & 0xFF) == status) return true;
-    KeStallExecutionProcessor(kPollStallUs);
+    if (!timer.Wait()) return false;
   }
-  return false;
 }
 
 bool I2cController::Write(UCHAR address, UCHAR reg, UCHAR value) {

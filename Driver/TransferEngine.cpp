@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Driver/ModeWord.h"
+#include "Driver/PollTimer.h"
 
 namespace tressil {
 namespace {
@@ -55,23 +56,26 @@ LONGLONG Now() {
 
 }  // namespace
 
-// Charges the scope's duration to the request's wait time.
+// Charges the scope's duration to the request's wait time (when the engine measures).
 class TransferEngine::WaitCharge {
  public:
-  WaitCharge() : start_(Now()) {}
-  ~WaitCharge() { requestWaitTicks += Now() - start_; }
+  explicit WaitCharge(const TransferEngine& engine) : on_(engine.measuring_), start_(on_ ? Now() : 0) {}
+  ~WaitCharge() {
+    if (on_) requestWaitTicks += Now() - start_;
+  }
   WaitCharge(const WaitCharge&) = delete;
   WaitCharge& operator=(const WaitCharge&) = delete;
 
  private:
+  bool on_;
   LONGLONG start_;
 };
 
 // FIFO polls of one search: the time from a poll that finds nothing to the next one that finds its words
-// (or to the end of the search) is waiting for the chip.
+// (or to the end of the search) is waiting for the chip (when the engine measures).
 class TransferEngine::PollWait {
  public:
-  PollWait() = default;
+  explicit PollWait(const TransferEngine& engine) : on_(engine.measuring_) {}
   ~PollWait() {
     if (waiting_) requestWaitTicks += Now() - since_;
   }
@@ -79,6 +83,7 @@ class TransferEngine::PollWait {
   PollWait& operator=(const PollWait&) = delete;
 
   bool Read(CodecChip& chip, LONG slot, ULONG* words, ULONG n) {
+    if (!on_) return chip.ReadFifo(slot, words, n);
     const LONGLONG start = Now();
     const bool read = chip.ReadFifo(slot, words, n);
     if (read && waiting_) requestWaitTicks += start - since_;
@@ -88,11 +93,13 @@ class TransferEngine::PollWait {
   }
 
  private:
+  bool on_;
   bool waiting_ = false;
   LONGLONG since_ = 0;
 };
 
 void TransferEngine::ChargeRequest(LONGLONG startTicks) {
+  if (!measuring_) return;
   ++servedRequests_;
   serveTicks_ += static_cast<ULONGLONG>(Now() - startTicks);
   waitTicks_ += static_cast<ULONGLONG>(requestWaitTicks);
@@ -339,7 +346,7 @@ void TransferEngine::ChipWorker(LONG chip) {
     PKSSTREAM_POINTER clone = NextRequest(queue, pin, end);
     if (end) return;
     if (clone == nullptr) continue;
-    const LONGLONG start = Now();
+    const LONGLONG start = measuring_ ? Now() : 0;
     requestWaitTicks = 0;
     ServeChipRequest(chip, pin, clone);
     ChargeRequest(start);
@@ -354,7 +361,7 @@ void TransferEngine::DualChipWorker() {
     PKSSTREAM_POINTER clone = NextRequest(queue, pin, end);
     if (end) return;
     if (clone == nullptr) continue;
-    const LONGLONG start = Now();
+    const LONGLONG start = measuring_ ? Now() : 0;
     requestWaitTicks = 0;
     ServeDualRequest(pin, clone);
     ChargeRequest(start);
@@ -362,7 +369,7 @@ void TransferEngine::DualChipWorker() {
 }
 
 bool TransferEngine::WaitForTransfer(ULONG count, const ULONG* channels) {
-  WaitCharge charge;
+  WaitCharge charge(*this);
   LARGE_INTEGER timeout{};
   timeout.QuadPart = kTransferWait;
   if (count == 1) {
@@ -378,7 +385,7 @@ bool TransferEngine::WaitForTransfer(ULONG count, const ULONG* channels) {
 bool TransferEngine::RestartToRecover(RequestQueue& queue, ULONG modeWord) {
   // A closing queue drains at once; its pin boots the chips again on its way through pause.
   if (KeReadStateEvent(&queue.enable) == 0 || queue.stop) return false;
-  WaitCharge charge;
+  WaitCharge charge(*this);
   if (!NT_SUCCESS(host_->RestartChips(modeWord))) return false;
   host_->EnableInterruptsOfChips(modeWord);
   return true;
@@ -400,7 +407,7 @@ void TransferEngine::ServeChipRequest(LONG chip, PKSPIN pin, PKSSTREAM_POINTER c
   LONG slot = 0;
   LONG acquired = 0;
   {
-    WaitCharge charge;
+    WaitCharge charge(*this);
     slot = codec.AcquireDmaPort(request.Direction);
     if (slot >= 0) acquired = dma_.AcquireChannel(chip, slot);
   }
@@ -450,7 +457,7 @@ void TransferEngine::ServeChipRequest(LONG chip, PKSPIN pin, PKSSTREAM_POINTER c
       dma_.AbortIfRunning(channel);
       success = false;
       if (direction == kDirectionHostToBoard) {
-        WaitCharge charge;
+        WaitCharge charge(*this);
         host_->RestartChips(modeWord);
         host_->EnableInterruptsOfChips(modeWord);
       }
@@ -730,7 +737,7 @@ void TransferEngine::IdleCapture(RequestQueue& queue, ULONG modeWord, LONGLONG f
     return KeReadStateSemaphore(&queue.semaphore) == 0 && KeReadStateEvent(&queue.enable) != 0 && !queue.stop;
   };
   if (!idle()) return;
-  WaitCharge charge;
+  WaitCharge charge(*this);
   host_->RestartChips(modeWord);
   LONGLONG step = frameTime >> 1;
   if (step <= 0) step = kShortestIdleStep;
@@ -744,32 +751,25 @@ bool TransferEngine::ReadFieldHeader(ULONG channel, ULONG* words) {
   const BridgeDma::tChannelTransfer& transfer = dma_.Transfer(channel);
   CodecChip& chip = host_->Chip(transfer.chip);
   const LONG slot = transfer.slot;
-  PollWait polls;
-  bool read = false;
-  for (ULONG attempt = 0; attempt < kHeaderSearchPolls; ++attempt) {
-    if (polls.Read(chip, slot, &words[0], 1)) {
-      read = true;
-      break;
-    }
-    KeStallExecutionProcessor(kPollMicroseconds);
+  PollWait polls(*this);
+  PollTimer search(kHeaderSearchPolls, kPollMicroseconds);
+  while (!polls.Read(chip, slot, &words[0], 1)) {
+    if (!search.Wait()) return false;
   }
-  if (!read) return false;
   if (!IsFieldWord(words[0])) {
-    // Words before a header are dropped; only empty polls count.
-    ULONG left = kHeaderSearchPolls;
+    // Words before a header are dropped; only the time spent on an empty port counts.
+    PollTimer second(kHeaderSearchPolls, kPollMicroseconds);
     for (;;) {
       if (polls.Read(chip, slot, &words[0], 1)) {
         if (IsFieldWord(words[0])) break;
         continue;
       }
-      if (--left == 0) return false;
-      KeStallExecutionProcessor(kPollMicroseconds);
+      if (!second.Wait()) return false;
     }
   }
-  for (ULONG attempt = 0;; ++attempt) {
-    if (polls.Read(chip, slot, &words[1], 3)) break;
-    if (attempt + 1 >= kShortPolls) return false;
-    KeStallExecutionProcessor(kPollMicroseconds);
+  PollTimer rest(kShortPolls, kPollMicroseconds);
+  while (!polls.Read(chip, slot, &words[1], 3)) {
+    if (!rest.Wait()) return false;
   }
   dma_.Transfer(channel).length = 4 * words[3];
   return true;
@@ -781,13 +781,14 @@ bool TransferEngine::ReadFifoTail(ULONG channel, PUCHAR destination, ULONG count
   ULONG words[kTailWords + 1];
   if (count > kTailWords + 1) count = kTailWords + 1;
   ULONG got = 0;
-  PollWait polls;
-  for (ULONG attempt = 0; attempt < kShortPolls; ++attempt) {
+  PollWait polls(*this);
+  PollTimer tail(kShortPolls, kPollMicroseconds);
+  for (;;) {
     if (polls.Read(chip, transfer.slot, words, count)) {
       got = count;
       break;
     }
-    KeStallExecutionProcessor(kPollMicroseconds);
+    if (!tail.Wait()) break;
   }
   if (got == 0) {
     got = count;

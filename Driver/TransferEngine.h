@@ -67,7 +67,9 @@ class TransferEngine {
 
   // Time the workers spent on requests, and the part of it spent waiting for the chips and the DMA engine
   // (port and channel claims, header and tail polls, the transfer, chip restarts, idle capture); the rest is
-  // the driver's own cost per request.
+  // the driver's own cost per request. Kept only while switched on (benchmarks): the bookkeeping reads the
+  // thread's processor clock around every wait and poll.
+  void MeasureServiceTimes(bool on) { measuring_ = on; }
   struct tServiceTimes {
     ULONGLONG requests = 0;
     ULONGLONG serveNanoseconds = 0;
@@ -132,6 +134,7 @@ class TransferEngine {
   std::atomic<bool> dualFailureLatch_{false};
   // Per chip: its field header did not come, so it boots again before its next board-to-host request.
   std::atomic<bool> restartPending_[2] = {false, false};
+  std::atomic<bool> measuring_{false};
   std::atomic<ULONGLONG> servedRequests_{0};
   std::atomic<ULONGLONG> serveTicks_{0};
   std::atomic<ULONGLONG> waitTicks_{0};

@@ -258,6 +258,13 @@ void EvaluationBoard::LeaveChipCall() {
 void EvaluationBoard::OnChipChanged() {
   for (int i = 0; i < 2; ++i) bridge_->Channel(i).NotifyLocalReady();
   UpdateInterruptLine();
+  std::lock_guard lock(watchMutex_);
+  if (watch_ != nullptr) watch_->Changed();
+}
+
+void EvaluationBoard::WatchRegisters(hw::IRegisterChanges* changes) {
+  std::lock_guard lock(watchMutex_);
+  watch_ = changes;
 }
 
 // Delivers the INTA level to the line before the register access or state change that called it returns,

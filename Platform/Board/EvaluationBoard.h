@@ -47,6 +47,8 @@ class EvaluationBoard : public hw::IPciDevice {
   // progress to return, so it must not be called with a lock held that SetAsserted takes.
   void Attach(hw::IBusMemory* memory, hw::IInterruptLine* line) override;
   void Detach() override;
+  // Told of the chips' own changes: a picture in an output port, input taken, a boot code.
+  void WatchRegisters(hw::IRegisterChanges* changes) override;
 
   // Test view.
   const BoardConfig& Config() const { return config_; }
@@ -93,6 +95,9 @@ class EvaluationBoard : public hw::IPciDevice {
   HdModule hd_;
   std::unique_ptr<LocalBus> localBus_;
   std::unique_ptr<Bridge> bridge_;
+
+  std::mutex watchMutex_;  // guards watch_; held while it is told
+  hw::IRegisterChanges* watch_ = nullptr;
 
   std::mutex videoMutex_;                              // guards the connector members below
   std::shared_ptr<IVideoSource> sdSource_, hdSource_;  // set by tests; nullptr: the default pattern

@@ -27,6 +27,14 @@ class IInterruptLine {
   virtual void SetAsserted(bool asserted) = 0;
 };
 
+// Told by a device when its registers changed on their own (words arrived in a FIFO, a status moved on), so
+// that a thread that polls them can look again at once instead of at its next poll.
+class IRegisterChanges {
+ public:
+  virtual ~IRegisterChanges() = default;
+  virtual void Changed() = 0;
+};
+
 // One PCI function: its memory windows (BARs) and its interrupt line.
 class IPciDevice {
  public:
@@ -39,6 +47,9 @@ class IPciDevice {
   // Called when the kernel starts the device with its resources, and before the device object goes away.
   virtual void Attach(IBusMemory* memory, IInterruptLine* line) = 0;
   virtual void Detach() = 0;
+  // Optional: where the device tells of its own register changes from the start on; nullptr (before Detach)
+  // ends the telling, and no call is in progress once it returns.
+  virtual void WatchRegisters(IRegisterChanges* changes) { (void)changes; }
 };
 
 }  // namespace hw

@@ -1,9 +1,9 @@
 #include "Platform/Kernel/Dispatcher.h"
 
 #include <chrono>
-#include <thread>
 
 #include "Platform/Kernel/KernelInternal.h"
+#include "Platform/Kernel/RegisterWatch.h"
 
 namespace ztc::kernel {
 
@@ -250,19 +250,20 @@ NTSTATUS KeWaitForMultipleObjects(ULONG count, PVOID objects[], WAIT_TYPE waitTy
   }
 }
 
-NTSTATUS KeDelayExecutionThread(KPROCESSOR_MODE, BOOLEAN, PLARGE_INTEGER interval) {
+// An alertable delay also ends when a device whose registers the thread polls tells of a change
+// (RegisterWatch.h): STATUS_ALERTED, so that the poll looks again at once.
+NTSTATUS KeDelayExecutionThread(KPROCESSOR_MODE, BOOLEAN alertable, PLARGE_INTEGER interval) {
   CheckWaitIrql(interval);
   const std::int64_t deadline = ztc::kernel::DeadlineOf(interval);
-  for (;;) {
-    const std::int64_t remaining = deadline - ztc::kernel::MonotonicTicks();
-    if (remaining <= 0) return STATUS_SUCCESS;
-    std::this_thread::sleep_for(std::chrono::nanoseconds(remaining * 100));
-  }
+  if (alertable) return ztc::kernel::SleepAlertable(deadline) ? STATUS_ALERTED : STATUS_SUCCESS;
+  ztc::kernel::SleepUntil(deadline);
+  return STATUS_SUCCESS;
 }
 
+// The processor is given up for the time rather than kept busy: the caller sees the same delay, and a
+// thread that stalls between polls costs nothing meanwhile.
 void KeStallExecutionProcessor(ULONG microseconds) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(microseconds);
-  while (std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  ztc::kernel::SleepUntil(ztc::kernel::MonotonicTicks() + 10LL * microseconds);
 }
 
 void KeQuerySystemTime(PLARGE_INTEGER currentTime) {

@@ -9,6 +9,7 @@
 #include "Platform/Kernel/InterruptLine.h"
 #include "Platform/Kernel/IoWindows.h"
 #include "Platform/Kernel/KernelInternal.h"
+#include "Platform/Kernel/RegisterWatch.h"
 
 namespace ztc::kernel {
 
@@ -127,9 +128,10 @@ DeviceNode::DeviceNode(std::shared_ptr<hw::IPciDevice> device) : device_(std::mo
   };
   fill(raw_, false);
   fill(translated_, true);
+  alerts_ = std::make_shared<DeviceAlerts>();
   for (std::size_t w = 0; w < windows; ++w) {
     AddDeviceWindow(kPhysicalBase + index * kWindowSpacing + w * kWindowSlot, device_->WindowSize(w), device_,
-                    w);
+                    w, alerts_);
   }
   vector_ = kVectorBase + index;
   line_ = InterruptLine::Create(vector_, DEVICE_LEVEL);
@@ -137,7 +139,10 @@ DeviceNode::DeviceNode(std::shared_ptr<hw::IPciDevice> device) : device_(std::mo
 
 DeviceNode::~DeviceNode() {
   if (added_) Remove();
-  if (attached_) device_->Detach();
+  if (attached_) {
+    device_->WatchRegisters(nullptr);
+    device_->Detach();
+  }
   line_.reset();
   InterruptLine::Destroy(vector_);
   RemoveDeviceWindows(device_.get());
@@ -198,6 +203,7 @@ NTSTATUS DeviceNode::Start() {
   if (started_) return STATUS_SUCCESS;
   if (!attached_) {
     device_->Attach(&BusAddressMap::Instance(), line_.get());
+    device_->WatchRegisters(alerts_.get());
     attached_ = true;
   }
   const NTSTATUS status = SendPnp(IRP_MN_START_DEVICE, nullptr);
@@ -234,6 +240,7 @@ NTSTATUS DeviceNode::Remove() {
   const NTSTATUS status = SendPnp(IRP_MN_REMOVE_DEVICE, nullptr);
   added_ = false;
   if (attached_) {
+    device_->WatchRegisters(nullptr);
     device_->Detach();
     attached_ = false;
   }

@@ -54,6 +54,8 @@ class LoadedDriver {
   bool entered_ = false;
 };
 
+class DeviceAlerts;
+
 class DeviceNode {
  public:
   explicit DeviceNode(std::shared_ptr<hw::IPciDevice> device);
@@ -87,6 +89,7 @@ class DeviceNode {
   std::vector<ULONGLONG> translated_;  // CM_RESOURCE_LIST storage
   ULONG vector_ = 0;
   std::shared_ptr<InterruptLine> line_;
+  std::shared_ptr<DeviceAlerts> alerts_;  // the threads that poll the device's registers
   PDEVICE_OBJECT pdo_ = nullptr;
   bool added_ = false;
   bool attached_ = false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/Kernel/IoWindows.h"
+#include "Platform/Kernel/RegisterWatch.h"
 
 namespace ztc::kernel {
 
@@ -20,6 +21,7 @@ struct Window {
   std::uint32_t size;
   std::shared_ptr<hw::IPciDevice> device;
   std::size_t window;
+  std::shared_ptr<DeviceAlerts> alerts;
 };
 
 struct Mapping {
@@ -28,6 +30,7 @@ struct Mapping {
   std::shared_ptr<hw::IPciDevice> device;
   std::size_t window;
   std::uint32_t offset;  // of the mapping's start within the window
+  std::shared_ptr<DeviceAlerts> alerts;
 };
 
 struct IoState {
@@ -41,13 +44,17 @@ IoState& State() {
   return *state;
 }
 
+enum class Direction { Read, Write };
+
+// A read makes the calling thread watch the device for its changes (RegisterWatch.h).
 template <typename Access>
-auto WithMapping(volatile const void* address, unsigned width, Access access) {
+auto WithMapping(volatile const void* address, unsigned width, Direction direction, Access access) {
   auto& state = State();
   std::shared_lock lock(state.mutex);
   const auto at = reinterpret_cast<std::uintptr_t>(address);
   for (const Mapping& mapping : state.mappings) {
     if (at >= mapping.base && at - mapping.base + width <= mapping.length) {
+      if (direction == Direction::Read) NoteRegisterRead(mapping.alerts);
       return access(*mapping.device, mapping.window,
                     mapping.offset + static_cast<std::uint32_t>(at - mapping.base));
     }
@@ -58,10 +65,11 @@ auto WithMapping(volatile const void* address, unsigned width, Access access) {
 }  // namespace
 
 void AddDeviceWindow(std::uint64_t physicalAddress, std::uint32_t size,
-                     std::shared_ptr<hw::IPciDevice> device, std::size_t window) {
+                     std::shared_ptr<hw::IPciDevice> device, std::size_t window,
+                     std::shared_ptr<DeviceAlerts> alerts) {
   auto& state = State();
   std::unique_lock lock(state.mutex);
-  state.windows.push_back(Window{physicalAddress, size, std::move(device), window});
+  state.windows.push_back(Window{physicalAddress, size, std::move(device), window, std::move(alerts)});
 }
 
 void RemoveDeviceWindows(const hw::IPciDevice* device) {
@@ -93,7 +101,8 @@ PVOID MmMapIoSpace(PHYSICAL_ADDRESS physicalAddress, SIZE_T numberOfBytes, MEMOR
       if (base == MAP_FAILED) return nullptr;
       state.mappings.push_back(Mapping{reinterpret_cast<std::uintptr_t>(base), numberOfBytes, window.device,
                                        window.window,
-                                       static_cast<std::uint32_t>(physical - window.physical)});
+                                       static_cast<std::uint32_t>(physical - window.physical),
+                                       window.alerts});
       return base;
     }
   }
@@ -113,42 +122,42 @@ void MmUnmapIoSpace(PVOID baseAddress, SIZE_T numberOfBytes) {
 }
 
 UCHAR READ_REGISTER_UCHAR(volatile UCHAR* registerAddress) {
-  return WithMapping(registerAddress, 1,
+  return WithMapping(registerAddress, 1, Direction::Read,
                      [](hw::IPciDevice& device, std::size_t window, std::uint32_t offset) {
                        return static_cast<UCHAR>(device.ReadRegister(window, offset, 1));
                      });
 }
 
 USHORT READ_REGISTER_USHORT(volatile USHORT* registerAddress) {
-  return WithMapping(registerAddress, 2,
+  return WithMapping(registerAddress, 2, Direction::Read,
                      [](hw::IPciDevice& device, std::size_t window, std::uint32_t offset) {
                        return static_cast<USHORT>(device.ReadRegister(window, offset, 2));
                      });
 }
 
 ULONG READ_REGISTER_ULONG(volatile ULONG* registerAddress) {
-  return WithMapping(registerAddress, 4,
+  return WithMapping(registerAddress, 4, Direction::Read,
                      [](hw::IPciDevice& device, std::size_t window, std::uint32_t offset) {
                        return static_cast<ULONG>(device.ReadRegister(window, offset, 4));
                      });
 }
 
 void WRITE_REGISTER_UCHAR(volatile UCHAR* registerAddress, UCHAR value) {
-  WithMapping(registerAddress, 1, [value](hw::IPciDevice& device, std::size_t window, std::uint32_t offset) {
+  WithMapping(registerAddress, 1, Direction::Write, [value](hw::IPciDevice& device, std::size_t window, std::uint32_t offset) {
     device.WriteRegister(window, offset, value, 1);
     return 0;
   });
 }
 
 void WRITE_REGISTER_USHORT(volatile USHORT* registerAddress, USHORT value) {
-  WithMapping(registerAddress, 2, [value](hw::IPciDevice& device, std::size_t window, std::uint32_t offset) {
+  WithMapping(registerAddress, 2, Direction::Write, [value](hw::IPciDevice& device, std::size_t window, std::uint32_t offset) {
     device.WriteRegister(window, offset, value, 2);
     return 0;
   });
 }
 
 void WRITE_REGISTER_ULONG(volatile ULONG* registerAddress, ULONG value) {
-  WithMapping(registerAddress, 4, [value](hw::IPciDevice& device, std::size_t window, std::uint32_t offset) {
+  WithMapping(registerAddress, 4, Direction::Write, [value](hw::IPciDevice& device, std::size_t window, std::uint32_t offset) {
     device.WriteRegister(window, offset, value, 4);
     return 0;
   });

@@ -11,6 +11,7 @@
 #include "Platform/Board/Chip/FirmwareHost.h"
 #include "Platform/Board/Chip/J2kCodec.h"
 #include "Platform/Board/Chip/NrwWords.h"
+#include "Platform/Board/Chip/PictureFit.h"
 #include "Platform/Board/Chip/PictureSchedule.h"
 
 namespace board {
@@ -37,68 +38,11 @@ double Seconds(Clock::duration d) {
   return std::chrono::duration<double>(d).count();
 }
 
-ComponentSet ComponentsOf(int videoMode) {
-  switch (videoMode) {
-    case VIDEOMODE_1080I_LUMA:
-    case VIDEOMODE_720P_LUMA:
-      return ComponentSet::Luma;
-    case VIDEOMODE_1080I_CHROMA:
-    case VIDEOMODE_720P_CHROMA:
-      return ComponentSet::Chroma;
-    default:
-      return ComponentSet::Yuv422;
-  }
-}
-
-// The picture the chip codes for a video mode: its size and whether it is a field or a frame.
-struct ModeGeometry {
-  int width;
-  int height;
-  bool field;
-};
-
-ModeGeometry GeometryOf(int videoMode, const VideoTiming& source) {
-  switch (videoMode) {
-    case VIDEOMODE_NTSC:
-      return {720, 244, true};
-    case VIDEOMODE_PAL:
-      return {720, 288, true};
-    case VIDEOMODE_1080I_LUMA:
-    case VIDEOMODE_1080I_CHROMA:
-      return {1920, 540, true};
-    case VIDEOMODE_720P_LUMA:
-    case VIDEOMODE_720P_CHROMA:
-      return {1280, 720, false};
-    case VIDEOMODE_DEINTERLACED_NTSC:
-      return {720, 480, false};
-    case VIDEOMODE_DEINTERLACED_PAL:
-      return {720, 576, false};
-    default:  // custom, reserved: the source as it comes
-      return {source.width, source.interlaced ? source.height / 2 : source.height, source.interlaced};
-  }
-}
-
 // A picture whose planes hold what its size says (a source may deliver anything).
 bool WellFormed(const VideoPicture& p) {
   if (p.width < 2 || p.height < 1) return false;
   const auto luma = static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height);
   return p.y.size() >= luma && p.cb.size() >= luma / 2 && p.cr.size() >= luma / 2;
-}
-
-// Copies src into dst (already sized), cropping, or padding with black.
-void Fit(const VideoPicture& src, VideoPicture& dst) {
-  const int w = std::min(src.width, dst.width);
-  const int h = std::min(src.height, dst.height);
-  std::fill(dst.y.begin(), dst.y.end(), 16);
-  std::fill(dst.cb.begin(), dst.cb.end(), 128);
-  std::fill(dst.cr.begin(), dst.cr.end(), 128);
-  for (int line = 0; line < h; ++line) {
-    const auto s = static_cast<std::size_t>(line) * static_cast<std::size_t>(src.width);
-    const auto d = static_cast<std::size_t>(line) * static_cast<std::size_t>(dst.width);
-    std::copy_n(&src.y[s], w, &dst.y[d]);
-    std::copy_n(&src.cb[s / 2], w / 2, &dst.cb[d / 2]);
-    std::copy_n(&src.cr[s / 2], w / 2, &dst.cr[d / 2]);
-  }
 }
 
 // Weaves two fields into one frame.
@@ -400,8 +344,7 @@ class EncoderLoop {
     }
     picture.frameNumber = frameNumber;
     picture.field = field;
-    Emit(std::move(picture), s, frameNumber, g.field ? field : 0, start,
-         std::max(1, host_.CodecThreads() / pipeline_.Workers()));
+    Emit(std::move(picture), s, frameNumber, g.field ? field : 0, start, 1);
     return true;
   }
 

@@ -1,6 +1,7 @@
 #include "Platform/Board/Chip/TestPatternSource.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace board {
 
@@ -25,6 +26,10 @@ int BlockWidth(int width) {
   return width / kCounterBits;
 }
 
+bool IsBarLine(int y) {
+  return y >= kCounterTop + kCounterLines + 8;
+}
+
 // Luma line y of the frame: a ramp with eight colour bars scrolling 4 pixels per frame below the counter.
 void RenderLine(int width, int y, std::uint32_t frame, std::uint8_t* luma, std::uint8_t* cb,
                 std::uint8_t* cr) {
@@ -42,7 +47,7 @@ void RenderLine(int width, int y, std::uint32_t frame, std::uint8_t* luma, std::
     std::fill(cr, cr + width / 2, 128);
     return;
   }
-  if (y < kCounterTop + kCounterLines + 8) {
+  if (!IsBarLine(y)) {
     std::fill(luma, luma + width, kBlack);
     std::fill(cb, cb + width / 2, 128);
     std::fill(cr, cr + width / 2, 128);
@@ -60,6 +65,25 @@ void RenderLine(int width, int y, std::uint32_t frame, std::uint8_t* luma, std::
   }
 }
 
+// Lines firstLine, firstLine + step, ... of the frame into out's rows. The bar lines of a frame are all
+// alike: the first one is rendered, the others copied from it.
+void RenderLines(int width, int rows, int firstLine, int step, std::uint32_t frame, VideoPicture& out) {
+  const auto w = static_cast<std::size_t>(width);
+  std::size_t barRow = SIZE_MAX;
+  for (int r = 0; r < rows; ++r) {
+    const int y = firstLine + step * r;
+    const std::size_t row = static_cast<std::size_t>(r) * w;
+    if (IsBarLine(y) && barRow != SIZE_MAX) {
+      std::copy_n(&out.y[barRow], w, &out.y[row]);
+      std::copy_n(&out.cb[barRow / 2], w / 2, &out.cb[row / 2]);
+      std::copy_n(&out.cr[barRow / 2], w / 2, &out.cr[row / 2]);
+      continue;
+    }
+    RenderLine(width, y, frame, &out.y[row], &out.cb[row / 2], &out.cr[row / 2]);
+    if (IsBarLine(y)) barRow = row;
+  }
+}
+
 }  // namespace
 
 TestPatternSource::TestPatternSource(VideoStandard standard, std::chrono::steady_clock::time_point epoch)
@@ -70,10 +94,7 @@ void TestPatternSource::RenderFrame(VideoStandard standard, std::uint32_t frameN
   out.Resize(t.width, t.height);
   out.frameNumber = frameNumber;
   out.field = 0;
-  for (int y = 0; y < t.height; ++y) {
-    const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(t.width);
-    RenderLine(t.width, y, frameNumber, &out.y[row], &out.cb[row / 2], &out.cr[row / 2]);
-  }
+  RenderLines(t.width, t.height, 0, 1, frameNumber, out);
 }
 
 void TestPatternSource::Picture(std::uint64_t n, VideoPicture& out) const {
@@ -87,10 +108,7 @@ void TestPatternSource::Picture(std::uint64_t n, VideoPicture& out) const {
   out.Resize(t.width, t.height / 2);
   out.frameNumber = frame;
   out.field = field;
-  for (int line = 0; line < t.height / 2; ++line) {
-    const std::size_t row = static_cast<std::size_t>(line) * static_cast<std::size_t>(t.width);
-    RenderLine(t.width, 2 * line + field, frame, &out.y[row], &out.cb[row / 2], &out.cr[row / 2]);
-  }
+  RenderLines(t.width, t.height / 2, field, 2, frame, out);
 }
 
 std::optional<std::uint32_t> ReadFrameCounter(const std::uint8_t* luma, int width, int height, int stride,
