@@ -360,7 +360,7 @@ TEST_F(Transfer, AOneChipCaptureWhoseHeaderDoesNotComeBootsTheChipAgainAndCaptur
   CodecChip& chip = report_->device->Chip(0);
   ASSERT_TRUE(ChipNamed(chip.ModeWord(), 0));
   chip.SetBootMode(CodecChip::kCommandHalt, 0, nullptr, 0, true);
-  // The header search counts its polls: on a loaded host it gives up well after its nominal 300 ms.
+  // Patience for a loaded host.
   constexpr ULONG kPatience = 20000;
   bool failed = false;
   for (int n = 0; n < 8 && !failed; ++n) {
@@ -391,6 +391,32 @@ TEST_F(Transfer, BootCode0xFF10CompletesEitherFirmwaresBoot) {
   ASSERT_EQ(ztc::ks::CreatePin(renderFilter_, 0, &format.DataFormat, &renderPin_), STATUS_SUCCESS);
   EXPECT_EQ(ztc::ks::SetPinState(renderPin_, KSSTATE_PAUSE), STATUS_SUCCESS);
   EXPECT_TRUE(report_->device->BootProgrammingSucceeded(1));
+}
+
+// A camera that gives the chip nothing to code: no picture, so no field header ever comes.
+class DarkSource final : public board::IVideoSource {
+ public:
+  board::VideoStandard Standard() const override { return board::VideoStandard::Ntsc; }
+  std::chrono::steady_clock::time_point Epoch() const override { return epoch_; }
+  void Picture(std::uint64_t, board::VideoPicture& out) const override { out = board::VideoPicture{}; }
+
+ private:
+  std::chrono::steady_clock::time_point epoch_ = std::chrono::steady_clock::now();
+};
+
+TEST_F(Transfer, AFieldHeaderThatNeverComesFailsTheRequestAfterItsSearchTime) {
+  Boot(BoardConfig::ForVariant(BoardVariant::TwoChipSd), kFunctionCaptureNtsc, true);
+  Board().SetVideoSource(board::EvaluationBoard::VideoInput::Sd, std::make_shared<DarkSource>());
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(ztc::ks::SetPinState(pin_, KSSTATE_RUN), STATUS_SUCCESS);
+  std::vector<UCHAR> data;
+  ztc::ks::FrameInfo info;
+  ASSERT_EQ(Collect(data, info), STATUS_SUCCESS);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(info.dataUsed, 0u);
+  // 12000 empty polls of 25 us, in time.
+  EXPECT_GE(waited, std::chrono::milliseconds(300));
+  EXPECT_LT(waited, std::chrono::seconds(3));
 }
 
 TEST_F(Transfer, AChipThatDoesNotBootFailsThePinsStateChange) {

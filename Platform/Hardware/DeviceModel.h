@@ -43,12 +43,13 @@ class IPciDevice {
   virtual std::uint32_t WindowSize(std::size_t window) const = 0;
   // width is 1, 2 or 4 bytes; offset is relative to the window's start.
   virtual std::uint32_t ReadRegister(std::size_t window, std::uint32_t offset, unsigned width) = 0;
-  virtual void WriteRegister(std::size_t window, std::uint32_t offset, std::uint32_t value, unsigned width) = 0;
+  virtual void WriteRegister(std::size_t window, std::uint32_t offset, std::uint32_t value,
+                             unsigned width) = 0;
   // Called when the kernel starts the device with its resources, and before the device object goes away.
   virtual void Attach(IBusMemory* memory, IInterruptLine* line) = 0;
   virtual void Detach() = 0;
-  // Optional: where the device tells of its own register changes from the start on; nullptr (before Detach)
-  // ends the telling, and no call is in progress once it returns.
+  // Optional: where the device tells of its own register changes, given when the kernel enters the device's
+  // windows; nullptr (before they go) ends the telling, and no call is in progress once it returns.
   virtual void WatchRegisters(IRegisterChanges* changes) { (void)changes; }
 };
 

@@ -133,16 +133,15 @@ DeviceNode::DeviceNode(std::shared_ptr<hw::IPciDevice> device) : device_(std::mo
     AddDeviceWindow(kPhysicalBase + index * kWindowSpacing + w * kWindowSlot, device_->WindowSize(w), device_,
                     w, alerts_);
   }
+  device_->WatchRegisters(alerts_.get());
   vector_ = kVectorBase + index;
   line_ = InterruptLine::Create(vector_, DEVICE_LEVEL);
 }
 
 DeviceNode::~DeviceNode() {
   if (added_) Remove();
-  if (attached_) {
-    device_->WatchRegisters(nullptr);
-    device_->Detach();
-  }
+  if (attached_) device_->Detach();
+  device_->WatchRegisters(nullptr);
   line_.reset();
   InterruptLine::Destroy(vector_);
   RemoveDeviceWindows(device_.get());
@@ -203,7 +202,6 @@ NTSTATUS DeviceNode::Start() {
   if (started_) return STATUS_SUCCESS;
   if (!attached_) {
     device_->Attach(&BusAddressMap::Instance(), line_.get());
-    device_->WatchRegisters(alerts_.get());
     attached_ = true;
   }
   const NTSTATUS status = SendPnp(IRP_MN_START_DEVICE, nullptr);
@@ -240,7 +238,6 @@ NTSTATUS DeviceNode::Remove() {
   const NTSTATUS status = SendPnp(IRP_MN_REMOVE_DEVICE, nullptr);
   added_ = false;
   if (attached_) {
-    device_->WatchRegisters(nullptr);
     device_->Detach();
     attached_ = false;
   }

@@ -100,8 +100,7 @@ PVOID MmMapIoSpace(PHYSICAL_ADDRESS physicalAddress, SIZE_T numberOfBytes, MEMOR
           mmap(nullptr, numberOfBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
       if (base == MAP_FAILED) return nullptr;
       state.mappings.push_back(Mapping{reinterpret_cast<std::uintptr_t>(base), numberOfBytes, window.device,
-                                       window.window,
-                                       static_cast<std::uint32_t>(physical - window.physical),
+                                       window.window, static_cast<std::uint32_t>(physical - window.physical),
                                        window.alerts});
       return base;
     }
@@ -143,24 +142,27 @@ ULONG READ_REGISTER_ULONG(volatile ULONG* registerAddress) {
 }
 
 void WRITE_REGISTER_UCHAR(volatile UCHAR* registerAddress, UCHAR value) {
-  WithMapping(registerAddress, 1, Direction::Write, [value](hw::IPciDevice& device, std::size_t window, std::uint32_t offset) {
-    device.WriteRegister(window, offset, value, 1);
-    return 0;
-  });
+  WithMapping(registerAddress, 1, Direction::Write,
+              [value](hw::IPciDevice& device, std::size_t window, std::uint32_t offset) {
+                device.WriteRegister(window, offset, value, 1);
+                return 0;
+              });
 }
 
 void WRITE_REGISTER_USHORT(volatile USHORT* registerAddress, USHORT value) {
-  WithMapping(registerAddress, 2, Direction::Write, [value](hw::IPciDevice& device, std::size_t window, std::uint32_t offset) {
-    device.WriteRegister(window, offset, value, 2);
-    return 0;
-  });
+  WithMapping(registerAddress, 2, Direction::Write,
+              [value](hw::IPciDevice& device, std::size_t window, std::uint32_t offset) {
+                device.WriteRegister(window, offset, value, 2);
+                return 0;
+              });
 }
 
 void WRITE_REGISTER_ULONG(volatile ULONG* registerAddress, ULONG value) {
-  WithMapping(registerAddress, 4, Direction::Write, [value](hw::IPciDevice& device, std::size_t window, std::uint32_t offset) {
-    device.WriteRegister(window, offset, value, 4);
-    return 0;
-  });
+  WithMapping(registerAddress, 4, Direction::Write,
+              [value](hw::IPciDevice& device, std::size_t window, std::uint32_t offset) {
+                device.WriteRegister(window, offset, value, 4);
+                return 0;
+              });
 }
 
 void READ_REGISTER_BUFFER_ULONG(volatile ULONG* registerAddress, PULONG buffer, ULONG count) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "Platform/Board/tests/BoardTestSupport.h"
 
 namespace board::testing {
@@ -138,6 +140,28 @@ TEST(BoardRegistersTest, NarrowBridgeAccessesReachTheirByte) {
   // Read-only interrupt status bits ignore writes.
   board.Write0(0x68, 0xFFFFFFFF);
   EXPECT_EQ(board.Bar0(0x68) & ((1u << 15) | (1u << 21) | (1u << 22)), 0u);
+}
+
+// Counts what the board tells of its registers' own changes.
+class ChangeCounter final : public hw::IRegisterChanges {
+ public:
+  void Changed() override { ++count; }
+  std::atomic<int> count{0};
+};
+
+TEST(BoardRegistersTest, AChipsOwnChangesAreToldToTheRegisterWatcherUntilItGoes) {
+  StubBoard board(BoardConfig::ForVariant(BoardVariant::TwoChipSd));
+  ChangeCounter counter;
+  board.board.WatchRegisters(&counter);
+  board.chips[1]->Offer(0, {0xFFFFFFF0});  // words arrive in a port
+  EXPECT_GE(counter.count, 1);
+  const int told = counter.count;
+  board.chips[0]->RaiseInterruptFlags(0x800);
+  EXPECT_GT(counter.count, told);
+  board.board.WatchRegisters(nullptr);
+  const int before = counter.count;
+  board.chips[1]->Offer(0, {1});
+  EXPECT_EQ(counter.count, before);
 }
 
 }  // namespace

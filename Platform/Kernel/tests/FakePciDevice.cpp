@@ -55,6 +55,16 @@ void FakePciDevice::Detach() {
   line_ = nullptr;
 }
 
+void FakePciDevice::WatchRegisters(hw::IRegisterChanges* changes) {
+  std::lock_guard lock(mutex_);
+  changes_ = changes;
+}
+
+void FakePciDevice::TellChange() {
+  std::lock_guard lock(mutex_);
+  if (changes_ != nullptr) changes_->Changed();
+}
+
 void FakePciDevice::Raise(std::uint32_t count) {
   WriteRegister(0, 0x04, count, 4);
 }

@@ -5,7 +5,8 @@
 // Window 0 (0x100 bytes): 0x00 pending interrupt count (read); 0x04 raise: writing n adds n pending requests
 // and asserts the line; 0x08 acknowledge: writing clears one request and drops the line at 0; 0x10 bus
 // address and 0x14 length of a DMA write; 0x18 command: writing 1 fills the host range with the byte in 0x1C
-// through the bus memory, then raises one request. Window 1 (0x800 bytes): plain read-back memory.
+// through the bus memory, then raises one request. Window 1 (0x800 bytes): plain read-back memory. A test
+// tells of a register change with TellChange.
 
 #include <array>
 #include <atomic>
@@ -24,7 +25,10 @@ class FakePciDevice final : public hw::IPciDevice {
   void WriteRegister(std::size_t window, std::uint32_t offset, std::uint32_t value, unsigned width) override;
   void Attach(hw::IBusMemory* memory, hw::IInterruptLine* line) override;
   void Detach() override;
+  void WatchRegisters(hw::IRegisterChanges* changes) override;
 
+  // Tells the kernel that the registers changed, as a device does when data arrives.
+  void TellChange();
   // Adds requests and asserts the line, as a device event would.
   void Raise(std::uint32_t count);
   bool Attached() const;
@@ -39,6 +43,7 @@ class FakePciDevice final : public hw::IPciDevice {
   std::uint32_t pending_ = 0;
   hw::IBusMemory* memory_ = nullptr;
   hw::IInterruptLine* line_ = nullptr;
+  hw::IRegisterChanges* changes_ = nullptr;
   std::atomic<bool> lastDmaOk_{false};
 };
 
