@@ -435,6 +435,14 @@ NTSTATUS CodecInputPin::SetState(PKSPIN pin, KSSTATE to, KSSTATE from) {
     return STATUS_SUCCESS;
   }
   if (from == KSSTATE_RUN && to == KSSTATE_PAUSE) {
+    // The workers finish the input requests they hold before the chips stop: a pin that went on to close
+    // while a worker still served one of its frames would be used after it was gone.
+    device->DisableQueue(word);
+    const NTSTATUS drained = device->DrainClones(pin);
+    if (drained != STATUS_SUCCESS) {
+      device->EnableQueue(word);
+      return drained;
+    }
     device->StopChips(word);
     object->running = 0;
     return device->ConfigureChips(word, filter);

@@ -924,6 +924,40 @@ TEST_F(Filters, TheCodecEncodesARawFrame) {
   EXPECT_EQ(counter, 77);
 }
 
+TEST_F(Filters, AnEncodeInputStepsToPauseOnlyOnceTheWorkersHaveLetGoOfItsFrames) {
+  Boot(BoardVariant::TwoChipSd);
+  KsHandle codec = Open(kCodecFilter);
+  KsHandle input = 0;
+  ASSERT_EQ(CreatePin(codec, 1, FormatOf(MakeDataRange(eRangeKind::NtscFrame, eRangeCoding::Yuy2)), input),
+            STATUS_SUCCESS);
+  KS_DATARANGE_VIDEO2 want = MakeDataRange(eRangeKind::NtscFrame, eRangeCoding::Compressed);
+  KS_DATAFORMAT_VIDEOINFOHEADER2 offered{};
+  ULONG size = 0;
+  ASSERT_EQ(ztc::ks::DataIntersection(codec, 0, &want.DataRange, &offered, sizeof(offered), &size),
+            STATUS_SUCCESS);
+  offered.DataFormat.FormatSize = sizeof(offered);
+  KsHandle output = 0;
+  ASSERT_EQ(CreatePin(codec, 0, offered, output), STATUS_SUCCESS);
+  ASSERT_EQ(ztc::ks::SetPinState(output, KSSTATE_RUN), STATUS_SUCCESS);
+  ASSERT_EQ(ztc::ks::SetPinState(input, KSSTATE_RUN), STATUS_SUCCESS);
+  // The chips take no input, so a worker holds the frame until its transfer wait runs out.
+  board::CodecChipFaults faults;
+  faults.refusesInput = true;
+  for (int c = 0; c < 2; ++c) board::AsCodecChip(Board().Chip(c))->SetFaults(faults);
+  std::vector<UCHAR> frame(720u * 480u * 2u, 0x80);
+  ztc::ks::FrameInfo info;
+  info.dataUsed = static_cast<ULONG>(frame.size());
+  ASSERT_EQ(ztc::ks::SubmitFrame(input, frame.data(), info.dataUsed, info), STATUS_SUCCESS);
+  for (int n = 0; n < 100 && ztc::ks::FramesInProgress(input) == 0; ++n) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_GT(ztc::ks::FramesInProgress(input), 0u);
+  ASSERT_EQ(ztc::ks::SetPinState(input, KSSTATE_PAUSE), STATUS_SUCCESS);
+  // No clone of the input pin is left with a worker, so the pin can close at once.
+  EXPECT_EQ(ztc::ks::FramesInProgress(input), 0u);
+  ClosePin(input);
+}
+
 TEST_F(Filters, ATimedOutDecodeIsNotHandedOnAsAFullEmptyFrame) {
   Boot(BoardVariant::TwoChipSd);
   const std::vector<UCHAR> field = CaptureNtscField();

@@ -347,6 +347,7 @@ int CodecChip::Impl::SlotPortLocked(int slot, bool requireOpen) const {
 
 bool CodecChip::Impl::InputRoomLocked(int port) const {
   const Port& p = ports[port];
+  if (faults.refusesInput) return false;
   return p.inStream.size() < kInputStreamLimit ||
          p.inFifo.size() < static_cast<std::size_t>(config.fifoPortWords);
 }
@@ -592,7 +593,7 @@ std::size_t CodecChip::PushDmaWords(int slot, const std::uint32_t* words, std::s
   {
     std::lock_guard lock(impl_->mutex);
     const int port = impl_->SlotPortLocked(slot, true);
-    if (port < 0) return 0;
+    if (port < 0 || impl_->faults.refusesInput) return 0;
     Port& p = impl_->ports[port];
     if (p.inFifo.empty() && p.inStream.size() < kInputStreamLimit) {
       // Straight into the stream behind the port while it has room: a raw frame is hundreds of thousands of

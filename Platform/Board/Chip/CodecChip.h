@@ -61,6 +61,7 @@ struct CodecChipFaults {
   bool wrongBootCode = false;    // encoder firmware reports the decoder code and the decoder the encoder one
   bool cutsPixelOutput = false;  // each picture written to the pixel port lacks its last 60 words
   bool anyBootCode = false;      // either firmware reports 0xFF10
+  bool refusesInput = false;     // the input ports take no words: a host-to-board transfer stalls
 };
 
 struct CodecChipStatistics {
