@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "Platform/Files/SystemLog.h"
 #include "Platform/Kernel/BusAddressMap.h"
 #include "Platform/Kernel/InterruptLine.h"
 #include "Platform/Kernel/IoWindows.h"
@@ -66,10 +67,17 @@ NTSTATUS LoadedDriver::Enter(PDRIVER_INITIALIZE entry) {
 
 NTSTATUS LoadedDriver::Load(const std::filesystem::path& image, const std::string& serviceName,
                             std::unique_ptr<LoadedDriver>& driver) {
+  // Without its driver the machine has no board to show: the system log says which image and why.
   void* module = dlopen(image.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr) return STATUS_DLL_NOT_FOUND;
+  if (module == nullptr) {
+    const char* why = dlerror();
+    ztc::LogSystemEvent("kernel", "the driver \"" + image.string() +
+                                      "\" cannot be loaded: " + (why ? why : "it does not load"));
+    return STATUS_DLL_NOT_FOUND;
+  }
   auto entry = reinterpret_cast<PDRIVER_INITIALIZE>(dlsym(module, "DriverEntry"));
   if (entry == nullptr) {
+    ztc::LogSystemEvent("kernel", "the driver \"" + image.string() + "\" has no DriverEntry");
     dlclose(module);
     return STATUS_ENTRYPOINT_NOT_FOUND;
   }

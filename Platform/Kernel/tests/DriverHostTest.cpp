@@ -74,8 +74,12 @@ TEST_F(DriverHostTest, FailingEntryOrMissingImageLeavesNothingLoaded) {
   EXPECT_EQ(ztc::kernel::LoadedDriver::Load(image_, "ZTCTEST", driver), STATUS_INSUFFICIENT_RESOURCES);
   EXPECT_EQ(driver, nullptr);
   EXPECT_EQ(record_->unloaded, 0);  // a failed entry gets no unload call
-  EXPECT_EQ(ztc::kernel::LoadedDriver::Load(image_.parent_path() / "missing.so", "X", driver),
-            STATUS_DLL_NOT_FOUND);
+  const auto missing = image_.parent_path() / "missing.so";
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(ztc::kernel::LoadedDriver::Load(missing, "X", driver), STATUS_DLL_NOT_FOUND);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "kernel: the driver \"" + missing.string() + "\" cannot be loaded: " + missing.string() +
+                ": cannot open shared object file: No such file or directory\n");
 }
 
 }  // namespace
