@@ -193,6 +193,7 @@ LONG HiveFile::Refresh(const std::filesystem::path& path, bool locked) {
     // No hive yet: an empty one.
     if (!cached_ || !(identity_ == now)) {
       cache_ = HiveTree();
+      unsafeToWrite_ = false;
       identity_ = now;
       cached_ = true;
     }

@@ -386,6 +386,11 @@ TEST(Registry, ADamagedHiveThatCannotBeKeptAsideIsNotRewritten) {
   EXPECT_EQ(RegSetValueEx(key, "After", 0, REG_SZ, Bytes("x"), 2), ERROR_CANTWRITE);
   RegCloseKey(key);
   EXPECT_EQ(ReadAll(hive), kDamagedHive);
+  // Once the damaged hive is gone, writes go on.
+  std::filesystem::remove(hive);
+  key = CreateKey(HKEY_CURRENT_USER, "Software\\Damaged");
+  EXPECT_EQ(RegSetValueEx(key, "After", 0, REG_SZ, Bytes("x"), 2), ERROR_SUCCESS);
+  RegCloseKey(key);
 }
 
 }  // namespace
