@@ -119,7 +119,7 @@ TEST_F(BoardVideoRoundTripTest, CapturedFieldComesBackOnTheOutputSink) {
   StoreWordsBigEndian(kSample + 16 + (words - 80) * 4, tail);
   const auto stream = memory.Load(kSample, 20);
   EXPECT_EQ(std::vector<std::uint8_t>(stream.begin(), stream.begin() + 4),
-            (std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF, 0xF0 | (header[0] & 1)}));
+            (std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF, static_cast<std::uint8_t>(0xF0 | (header[0] & 1))}));
   EXPECT_EQ(stream[16], 0xFF);  // the code-stream's SOC marker, in stream order
   EXPECT_EQ(stream[17], 0x4F);
 

@@ -184,7 +184,9 @@ TEST_F(ChipCodingTest, ReusedCodeStreamFollowsEachFieldsOwnHeader) {
   for (std::size_t i = 1; i < kept.size(); ++i) {
     EXPECT_EQ(kept[i].payload, kept[0].payload) << i;
     EXPECT_EQ(kept[i].header[3], kept[0].header[3]) << i;
-    if (i >= 2) EXPECT_NE(kept[i].header[1], kept[i - 2].header[1]) << i;  // each field keeps its own number
+    if (i >= 2) {
+      EXPECT_NE(kept[i].header[1], kept[i - 2].header[1]) << i;  // each field keeps its own number
+    }
   }
   ASSERT_GE(kept[0].payload.size(), 2u);
   EXPECT_EQ(kept[0].payload[0], 0xFF);
