@@ -543,6 +543,16 @@ void CPlayerDlg::StatusTimer() {
   float megabits = 0;
   if (SUCCEEDED(graph.GetStatistics(&frames, &megabits))) {
     SetStatus(QString::asprintf("%d FPS %.1f Mbps", frames, static_cast<double>(megabits)));
+  } else if (graph.readerStatistics) {
+    WM_READER_STATISTICS reader{};
+    reader.cbSize = sizeof reader;
+    if (SUCCEEDED(graph.readerStatistics->GetStatistics(&reader))) {
+      SetStatus(reader.dwBandwidth != 0
+                    ? QString::asprintf("Data rate: %d Kbps", static_cast<int>(reader.dwBandwidth / 1000))
+                    : QString::asprintf("Packets: %d Quality: %d%%",
+                                        static_cast<int>(reader.cPacketsReceived),
+                                        static_cast<int>(reader.wQuality)));
+    }
   }
   const int state = graph.GetState();
   toolsMenu_->setEnabled(state == -1 || state == 0);

@@ -14,11 +14,25 @@ struct IServiceProvider : IUnknown {
 inline constexpr GUID IID_IWMDRMReader = {
     0xD2827540, 0x3EE7, 0x432C, {0xB1, 0x4C, 0xDC, 0x17, 0xF0, 0x85, 0xD3, 0xB3}};
 
-// {AE14A945-B90C-4D0D-9127-80D665F7D73E}: the reader itself; the system only holds it and queries it for the
-// header information.
+// The reception statistics of a reader: 24 bytes, cbSize first.
+struct WM_READER_STATISTICS {
+  DWORD cbSize;
+  DWORD dwBandwidth;  // bits per second
+  DWORD cPacketsReceived;
+  DWORD cPacketsRecovered;
+  DWORD cPacketsLost;
+  WORD wQuality;  // percent
+};
+static_assert(sizeof(WM_READER_STATISTICS) == 24);
+
+// {AE14A945-B90C-4D0D-9127-80D665F7D73E}: the reader itself; the system queries it for the header
+// information and its reception statistics.
 inline constexpr IID IID_IWMReaderAdvanced2 = {
     0xAE14A945, 0xB90C, 0x4D0D, {0x91, 0x27, 0x80, 0xD6, 0x65, 0xF7, 0xD7, 0x3E}};
-struct IWMReaderAdvanced2 : IUnknown {};
+struct IWMReaderAdvanced2 : IUnknown {
+  // The caller sets cbSize to the record's size.
+  virtual HRESULT GetStatistics(WM_READER_STATISTICS* statistics) = 0;
+};
 
 enum WMT_ATTR_DATATYPE {
   WMT_TYPE_DWORD = 0,

@@ -160,6 +160,38 @@ TEST_F(PlayerDialog, PlayWithoutAGraphThatRunsDoesNotSayPlaying) {
   EXPECT_EQ("Stopped", dialog.StatusText());
 }
 
+// Reader statistics as scripted; no reference counting (the test owns it).
+struct ScriptedReader : IWMReaderAdvanced2 {
+  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override { return 1; }
+  HRESULT GetStatistics(WM_READER_STATISTICS* statistics) override {
+    sizeAsked = statistics->cbSize;
+    if (FAILED(result)) return result;
+    *statistics = answer;
+    return S_OK;
+  }
+  HRESULT result = S_OK;
+  WM_READER_STATISTICS answer{};
+  DWORD sizeAsked = 0;
+};
+
+TEST_F(PlayerDialog, WithoutSourceStatisticsTheStatusShowsTheReadersStatistics) {
+  ScriptedReader reader;
+  dialog.graph.readerStatistics = &reader;
+  reader.answer = {24, 128500, 7, 0, 0, 90};
+  dialog.StatusTimer();
+  EXPECT_EQ(24u, reader.sizeAsked);
+  EXPECT_EQ("Data rate: 128 Kbps", dialog.StatusText());
+  reader.answer = {24, 0, 42, 0, 0, 97};
+  dialog.StatusTimer();
+  EXPECT_EQ("Packets: 42 Quality: 97%", dialog.StatusText());
+  reader.result = E_FAIL;
+  dialog.StatusTimer();
+  EXPECT_EQ("Packets: 42 Quality: 97%", dialog.StatusText());
+  dialog.graph.readerStatistics = nullptr;
+}
+
 TEST_F(PlayerDialog, CancellingLiveCaptureTearsDownThePlayingGraph) {
   files.QueueFileName(StreamFile(2));
   dialog.OnCommand(ID_FILE_OPEN);

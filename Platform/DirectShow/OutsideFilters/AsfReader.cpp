@@ -108,6 +108,11 @@ class WMReader final : public IWMReaderAdvanced2, public IWMHeaderInfo3 {
     return static_cast<ULONG>(count);
   }
 
+  // A file read from disk has no reception to count.
+  HRESULT GetStatistics(WM_READER_STATISTICS* statistics) override {
+    return statistics == nullptr ? E_POINTER : E_NOTIMPL;
+  }
+
   HRESULT GetAttributeIndices(WORD streamNumber, LPCWSTR name, WORD* /*language*/, WORD* indices,
                               WORD* count) override {
     if (name == nullptr || count == nullptr) return E_POINTER;
