@@ -35,6 +35,10 @@ build_dir() {
 configure_and_build() {
   local dir
   dir="$(build_dir "$config")"
+  # Only the plain build works in the user's system root; a sanitizer or fuzz build (its test listing, its
+  # install steps) in a root of its own inside its build folder, since its plug-ins load only into processes
+  # of the same build.
+  [ "$config" = plain ] || export ZTC_SYSTEM_ROOT="$dir/system-root"
   local args=(-G Ninja -S "$top" -B "$dir")
   case "$config" in
     plain) args+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
@@ -52,24 +56,12 @@ configure_and_build() {
     cmake --build "$dir" ${ZTC_BUILD_JOBS:+--parallel "$ZTC_BUILD_JOBS"}
   fi
   # Post-build install steps that components add (plug-in registration, firmware images) live in
-  # scripts/post-build.d/*.sh and get the build folder as their argument. Only the plain build installs into
-  # the user's system root; a sanitizer build installs into a root of its own inside its build folder, since
-  # its plug-ins load only into processes of the same sanitizer.
+  # scripts/post-build.d/*.sh and get the build folder as their argument.
   if [ "$config" != fuzz ] && [ -d "$here/post-build.d" ]; then
-    local root
-    root="$(system_root "$dir")"
     for step in "$here"/post-build.d/*.sh; do
       [ -e "$step" ] || continue
-      ZTC_SYSTEM_ROOT="$root" bash "$step" "$dir"
+      bash "$step" "$dir"
     done
-  fi
-}
-
-system_root() {
-  if [ "$config" = plain ]; then
-    echo "${ZTC_SYSTEM_ROOT:-$HOME/.local/share/ztc740}"
-  else
-    echo "$1/system-root"
   fi
 }
 
