@@ -60,12 +60,22 @@ QString QtFileFilter(const QString& filter) {
   QStringList parts = filter.split('|');
   QStringList entries;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    const QString description = parts[i].trimmed();
+    QString description = parts[i].trimmed();
     if (description.isEmpty()) break;  // the closing "||"
+    QStringList given;
+    for (const QString& pattern : parts[i + 1].split(';', Qt::SkipEmptyParts)) given << pattern.trimmed();
+    // A description that already shows its patterns, "Bin Files (*.bin)", keeps them once: the toolkit
+    // reads the patterns from the last parentheses.
+    const QString shown = QString("(%1)").arg(given.join(';'));
+    const QString shownSpaced = QString("(%1)").arg(given.join(' '));
+    if (description.endsWith(shown) || description.endsWith(shownSpaced)) {
+      description.chop(shown.size());
+      description = description.trimmed();
+    }
     QStringList patterns;
-    for (const QString& pattern : parts[i + 1].split(';', Qt::SkipEmptyParts)) {
-      patterns << pattern.trimmed();
-      if (pattern.endsWith(".exe", Qt::CaseInsensitive)) patterns << pattern.trimmed().chopped(4);
+    for (const QString& pattern : given) {
+      patterns << pattern;
+      if (pattern.endsWith(".exe", Qt::CaseInsensitive)) patterns << pattern.chopped(4);
     }
     entries << QString("%1 (%2)").arg(description, patterns.join(' '));
   }

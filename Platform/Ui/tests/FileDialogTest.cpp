@@ -13,11 +13,12 @@
 
 using ztc::ui::FileDialogScript;
 
-TEST(FileDialog, FilterBecomesQtFilterAndExeAlsoMatchesWithoutExtension) {
+TEST(FileDialog, FilterBecomesQtFilterShowingItsPatternsOnceAndExeAlsoMatchesWithoutExtension) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Bin Files (*.bin)|*.bin||", "Bin Files (*.bin) (*.bin)"},
+      {"Bin Files (*.bin)|*.bin||", "Bin Files (*.bin)"},
+      {"Pictures (*.bmp;*.gif)|*.bmp;*.gif||", "Pictures (*.bmp *.gif)"},
       {"kdu_show.exe|kdu_show.exe||", "kdu_show.exe (kdu_show.exe kdu_show)"},
-      {"Images|*.bmp;*.jpg|All Files (*.*)|*.*||", "Images (*.bmp *.jpg);;All Files (*.*) (*.*)"},
+      {"Images|*.bmp;*.jpg|All Files (*.*)|*.*||", "Images (*.bmp *.jpg);;All Files (*.*)"},
       {"", ""},
   };
   for (auto [filter, expected] : cases) EXPECT_EQ(ztc::ui::QtFileFilter(filter), expected) << filter;
