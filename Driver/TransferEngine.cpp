@@ -394,9 +394,9 @@ bool TransferEngine::RestartToRecover(RequestQueue& queue, ULONG modeWord) {
 void TransferEngine::ServeChipRequest(LONG chip, PKSPIN pin, PKSSTREAM_POINTER clone) {
   tTransferRequest& request = RequestOf(clone);
   CodecChip& codec = host_->Chip(chip);
-  // A chip whose field header did not come has stopped coding: it boots again before its next request,
-  // which then captures on. A restart that fails fails the request and is tried again at the next one.
-  if (restartPending_[chip] && request.Direction == kDirectionBoardToHost) {
+  // A capture chip whose field header did not come has stopped coding: it boots again before its next
+  // request and the capture goes on. A restart that fails fails the request and is tried again at the next.
+  if (restartPending_[chip]) {
     if (RestartToRecover(queues_[chip], request.ModeWord)) {
       restartPending_[chip] = false;
     } else if (KeReadStateEvent(&queues_[chip].enable) != 0) {
@@ -444,7 +444,13 @@ void TransferEngine::ServeChipRequest(LONG chip, PKSPIN pin, PKSSTREAM_POINTER c
     CompleteRequest(pin, false);
     dma_.ReleaseChannel(channel);
     codec.ReleaseDmaPort(slot);
-    if (headerMissing) restartPending_[chip] = true;
+    // A capture recovers (above); the codec's encode closes its queue until its pin runs again.
+    if (headerMissing) {
+      if (function == kFunctionCaptureNtsc || function == kFunctionCapturePal)
+        restartPending_[chip] = true;
+      else
+        DisableQueue(modeWord);
+    }
     return;
   }
   bool success = true;
