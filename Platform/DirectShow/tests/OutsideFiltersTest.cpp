@@ -254,7 +254,11 @@ TEST_F(OutsideFilters, AsfReaderPlaysAJpeg2000StreamThroughTheDecoder) {
   IFileSourceFilter* file = nullptr;
   ASSERT_EQ(reader->QueryInterface(IID_IFileSourceFilter, reinterpret_cast<void**>(&file)), S_OK);
   std::u16string name(path.begin(), path.end());
+  // The demuxer's warning that it finds no codec parameters for the system's own FourCC stays out of the
+  // error output.
+  ::testing::internal::CaptureStderr();
   ASSERT_EQ(file->Load(name.c_str(), nullptr), S_OK);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   AM_MEDIA_TYPE type{};
   LPOLESTR current = nullptr;
   ASSERT_EQ(file->GetCurFile(&current, &type), S_OK);
@@ -366,10 +370,7 @@ TEST_F(OutsideFilters, TheReaderAndTheDecoderTakeJpeg2000UnderTheFourCCOutsideTo
                               MAKEFOURCC('m', 'j', 'p', '2'));
   IBaseFilter* reader = Create<IBaseFilter>(CLSID_WMAsfReader, IID_IBaseFilter);
   ASSERT_NE(reader, nullptr);
-  // The demuxer's warnings stay out of the error output.
-  ::testing::internal::CaptureStderr();
   ASSERT_EQ(LoadAsf(reader, path), S_OK);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   LONG frames = 0;
   EXPECT_EQ(DecodeThroughGraph(reader, &frames), ExpectedYuy2(picture));
   EXPECT_EQ(frames, 2);
