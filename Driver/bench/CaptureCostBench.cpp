@@ -3,10 +3,11 @@
 // "CaptureAgainstOpenJpeg": a live capture of kFields fields through the driver's capture filter on the
 // simulated HD module board (NTSC on one chip, 1080i on both), then, in the same run, the same pictures (the
 // test pattern pictures named by the fields' headers, fitted as the chip fits them) coded with the same
-// encoder parameters (read back from the chips' records) through OpenJPEG alone, one after the other on
-// one thread. Both are the processor time of the whole process (all threads, user and system) per field:
-// "capture_cpu_ms_per_field", "openjpeg_cpu_ms_per_field" and their ratio "cpu_ratio" (target: 1.15 at
-// most). "fields_per_second" and "empty_fields" show that the capture kept up.
+// encoder parameters (read back from the chips' records) through OpenJPEG alone, one thread per picture and
+// as many pictures at once as a chip has coding engines, as the chip codes them. Both are the processor time
+// of the whole process (all threads, user and system) per field: "capture_cpu_ms_per_field",
+// "openjpeg_cpu_ms_per_field" and their ratio "cpu_ratio" (target: 1.15 at most). "fields_per_second" and
+// "empty_fields" show that the capture kept up.
 //
 // "TwoBoardsCapturing": two boards capture NTSC at once, each collected by its own thread; fields per second
 // of each board (target 59.94) and the empty samples of both.
@@ -28,6 +29,7 @@
 #include "Include/BoardProperties.h"
 #include "Include/BoardRecords.h"
 #include "Include/DataRanges.h"
+#include "Platform/Board/Chip/CodecChip.h"
 #include "Platform/Board/Chip/J2kCodec.h"
 #include "Platform/Board/Chip/PictureFit.h"
 #include "Platform/Board/Chip/TestPatternSource.h"
@@ -227,13 +229,21 @@ void CaptureAgainstOpenJpeg(benchmark::State& state) {
       pictures[i].Resize(g.width, g.height);
       board::Fit(raw, pictures[i]);
     }
-    std::vector<std::uint8_t> stream;
+    // As many at once as a chip has coding engines, so that both runs share the processors alike.
     const double codingBefore = ProcessCpuSeconds();
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-      const int chip = segments[i].chip & 1;
-      board::EncodePicture(pictures[i], board::ComponentsOf(kind.mode[chip]), settings[chip], 1, stream,
-                           nullptr);
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> coders;
+    for (int t = 0; t < board::CodecChipConfig{}.codingEngines; ++t) {
+      coders.emplace_back([&] {
+        std::vector<std::uint8_t> stream;
+        for (std::size_t i = next++; i < segments.size(); i = next++) {
+          const int chip = segments[i].chip & 1;
+          board::EncodePicture(pictures[i], board::ComponentsOf(kind.mode[chip]), settings[chip], 1, stream,
+                               nullptr);
+        }
+      });
     }
+    for (std::thread& coder : coders) coder.join();
     const double codingCpu = ProcessCpuSeconds() - codingBefore;
 
     const double fields = measured.fields;
