@@ -136,6 +136,7 @@ void CaptureFields(benchmark::State& state) {
   testing::tTransferTestReport& report = *reportOf();
   TransferEngine& engine = report.device->Engine();
   engine.MeasureServiceTimes(true);
+  ztc::kernel::MeasureDispatchTimes(true);
   std::vector<UCHAR> buffer(0x1FFFF0);
   ztc::ks::FrameInfo info;
   // The first fields come while the chips code their first pictures; the measure starts after them.

@@ -49,6 +49,7 @@ std::atomic<unsigned long long> serviceNanoseconds{0};
 std::atomic<unsigned long long> serviceCalls{0};
 std::atomic<unsigned long long> dpcNanoseconds{0};
 std::atomic<unsigned long long> dpcCalls{0};
+std::atomic<bool> measuringDispatch{false};
 
 unsigned long long ThreadCpuNanoseconds() {
   timespec now{};
@@ -57,12 +58,16 @@ unsigned long long ThreadCpuNanoseconds() {
          static_cast<unsigned long long>(now.tv_nsec);
 }
 
-// Adds the scope's processor time and one call to a pair of counters.
+// Adds the scope's processor time and one call to a pair of counters, while a benchmark measures.
 class DispatchCharge {
  public:
   DispatchCharge(std::atomic<unsigned long long>& nanoseconds, std::atomic<unsigned long long>& calls)
-      : nanoseconds_(nanoseconds), calls_(calls), start_(ThreadCpuNanoseconds()) {}
+      : nanoseconds_(nanoseconds),
+        calls_(calls),
+        on_(measuringDispatch),
+        start_(on_ ? ThreadCpuNanoseconds() : 0) {}
   ~DispatchCharge() {
+    if (!on_) return;
     nanoseconds_ += ThreadCpuNanoseconds() - start_;
     ++calls_;
   }
@@ -72,6 +77,7 @@ class DispatchCharge {
  private:
   std::atomic<unsigned long long>& nanoseconds_;
   std::atomic<unsigned long long>& calls_;
+  const bool on_;
   const unsigned long long start_;
 };
 
@@ -145,6 +151,10 @@ bool InterruptLine::Service() {
     if (claimed) return true;
   }
   return false;
+}
+
+void MeasureDispatchTimes(bool on) {
+  measuringDispatch = on;
 }
 
 tDispatchTimes DispatchTimes() {

@@ -22,7 +22,9 @@ inline constexpr char kDpcThreadName[] = "ztc-dpc";
 
 // Processor time spent inside the service routines and the DPC routines since the process started
 // (nanoseconds, on the threads that ran them), and how many calls of each: the drivers' own interrupt work,
-// without the kernel's waking and sleeping of its interrupt and DPC threads.
+// without the kernel's waking and sleeping of its interrupt and DPC threads. Counted only while switched on
+// (benchmarks): it reads the thread's processor clock around every call.
+void MeasureDispatchTimes(bool on);
 struct tDispatchTimes {
   unsigned long long serviceNanoseconds = 0;
   unsigned long long serviceCalls = 0;
