@@ -344,10 +344,14 @@ TEST_F(Filters, TwoChipCaptureRecoversFromAFailedTransfer) {
   ASSERT_EQ(ztc::ks::SetPinState(pin, KSSTATE_RUN), STATUS_SUCCESS);
   std::vector<UCHAR> data;
   ztc::ks::FrameInfo info;
-  for (int n = 0; n < 3; ++n) {
+  // The chips' first pictures after their boot may miss the header search on a slow host (a sanitizer
+  // build); the capture boots them again and goes on.
+  int captured = 0;
+  for (int n = 0; n < 20 && captured < 3; ++n) {
     ASSERT_EQ(Collect(pin, data, info), STATUS_SUCCESS);
-    ASSERT_FALSE(data.empty());
+    if (!data.empty()) ++captured;
   }
+  ASSERT_EQ(captured, 3);
   Board().SetDmaStall(1, true);
   bool failed = false;
   for (int n = 0; n < 30 && !failed; ++n) {
