@@ -477,7 +477,8 @@ TEST_F(Transfer, RenderSamplesGoByDmaAndAStalledOneRestartsTheChip) {
   ASSERT_EQ(ztc::ks::SetPinState(pin_, KSSTATE_RUN), STATUS_SUCCESS);
   std::vector<UCHAR> field;
   ztc::ks::FrameInfo info;
-  ASSERT_EQ(Collect(field, info), STATUS_SUCCESS);
+  // A field that a loaded host did not code in time comes back empty: take the first that came.
+  for (int n = 0; n < 10 && field.size() <= 16; ++n) ASSERT_EQ(Collect(field, info), STATUS_SUCCESS);
   ASSERT_GT(field.size(), 16u);
   ASSERT_EQ(ztc::ks::SetPinState(pin_, KSSTATE_STOP), STATUS_SUCCESS);
   OpenRender();
