@@ -29,9 +29,20 @@ struct tMachine {
   ztc::ks::KsHandle objects[kObjects] = {};
 };
 
+// The run's own system root, removed when the run ends.
+std::string& SystemRoot() {
+  static std::string root;
+  return root;
+}
+
 tMachine* BootMachine() {
   char root[] = "/tmp/ztc-property-fuzz-XXXXXX";
   if (mkdtemp(root) == nullptr) std::abort();
+  SystemRoot() = root;
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(SystemRoot(), ignored);
+  });
   setenv("ZTC_SYSTEM_ROOT", root, 1);
   ztc::ks::BootConfiguration configuration = ztc::ks::DefaultBootConfiguration();
   configuration.devices = [] {
