@@ -1,28 +1,11 @@
-// Cabrix, the proxy extension of the codec filter: its class table and registration.
-#include "Extensions/BoardSettingsPages/CodecBoardSettingsPage.h"
-#include "Extensions/BoardSettingsPages/PageClassIds.h"
+// Cabrix, the proxy extension of the codec filter: its page and interface handler.
 #include "Extensions/Cabrix/BoardSettingsHandler.h"
-#include "Extensions/Common/BoardExtensionRegistration.h"
-#include "Platform/DirectShow/DllEntry.h"
+#include "Extensions/Cabrix/BoardSettingsPage.h"
+#include "Extensions/Common/BoardExtensionPlugin.h"
 
-namespace {
-
-const BoardExtension kExtension = {&KSPROPSETID_CodecBoard, BoardSettingsHandler::kName,
-                                   &CLSID_CodecBoardSettingsPage, kCodecPageName};
-
-}  // namespace
-
-CFactoryTemplate g_Templates[] = {
-    {u"TRESSIL KSProxy Extension Codec Property Page", &CLSID_CodecBoardSettingsPage,
-     cabrix::BoardSettingsPage::CreateInstance, nullptr, nullptr},
-    {u"TRESSIL KSProxy Extension Codec Interface Handler", &KSPROPSETID_CodecBoard,
-     BoardSettingsHandler::CreateInstance, nullptr, nullptr}};
-int g_cTemplates = sizeof(g_Templates) / sizeof(g_Templates[0]);
-
-STDAPI DllRegisterServer() {
-  return RegisterBoardExtension(kExtension, AMovieDllRegisterServer2);
-}
-
-STDAPI DllUnregisterServer() {
-  return UnregisterBoardExtension(kExtension, AMovieDllRegisterServer2);
-}
+constinit const BoardExtensionPlugin kBoardExtensionPlugin = {
+    {&KSPROPSETID_CodecBoard, BoardSettingsHandler::kName, &CLSID_CodecBoardSettingsPage, kCodecPageName},
+    u"TRESSIL KSProxy Extension Codec Property Page",
+    cabrix::BoardSettingsPage::CreateInstance,
+    u"TRESSIL KSProxy Extension Codec Interface Handler",
+    BoardSettingsHandler::CreateInstance};

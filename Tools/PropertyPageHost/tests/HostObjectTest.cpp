@@ -1,5 +1,5 @@
 // What the host's command line names; board filters found on the simulated board are in the pages' board
-// tests (Extensions/BoardSettingsPages/tests/BoardPagesThroughProxyTest.cpp).
+// tests (Extensions/Common/tests/BoardPagesThroughProxyTest.cpp).
 #include "Tools/PropertyPageHost/HostObject.h"
 
 #include <gtest/gtest.h>
