@@ -1,12 +1,5 @@
 #include "Extensions/Cabrix/BoardSettingsHandler.h"
 
-BoardSettingsHandler::BoardSettingsHandler(IKsPropertySet* propertySet)
-    : BoardSettingsHandlerBase(kName, KSPROPSETID_CodecBoard, propertySet) {}
-
-CUnknown* BoardSettingsHandler::CreateInstance(LPUNKNOWN outer, HRESULT* result) {
-  return CreateBoardSettingsHandler<BoardSettingsHandler>(outer, result);
-}
-
 HRESULT BoardSettingsHandler::GetCodecParams(tCodecBoardParms* parms) {
   return GetProperty(KSPROPERTY_BOARD_CODECPARAMS, parms, sizeof(tCodecBoardParms));
 }

@@ -4,12 +4,12 @@
 #include "Extensions/Common/BoardSettingsHandlerBase.h"
 #include "Include/BoardSettings.h"
 
-class BoardSettingsHandler final : public BoardSettingsHandlerBase<ICodecBoardSettings> {
+class BoardSettingsHandler final
+    : public BoardSettingsHandlerBase<BoardSettingsHandler, ICodecBoardSettings> {
  public:
   static constexpr const char* kName = "TRESSIL KSProxy Extension Codec Interface Handler";
 
-  explicit BoardSettingsHandler(IKsPropertySet* propertySet);
-  static CUnknown* CreateInstance(LPUNKNOWN outer, HRESULT* result);
+  using BoardSettingsHandlerBase::BoardSettingsHandlerBase;
 
   HRESULT GetCodecParams(tCodecBoardParms* parms) override;
   HRESULT SetCodecParams(tCodecBoardParms* parms) override;

@@ -1,19 +1,49 @@
 #pragma once
 // What the interface handlers of the three proxy extensions share: a handler lives only aggregated inside
 // the proxy of a board filter, answers its board control interface (IID = the property set GUID) and turns
-// each method into one request on the proxy's IKsPropertySet. The deliverable's handler derives from this
+// each method into one request on the proxy's IKsPropertySet. Each extension's handler derives from this
 // with its interface and adds the methods, each one GetProperty or SetProperty.
 
 #include <new>
 
+#include "Platform/Com/ComPtr.h"
 #include "Platform/DirectShow/CUnknown.h"
 #include "Platform/DirectShow/DirectShowTypes.h"
 #include "Platform/DirectShow/KsInterfaces.h"
 
-template <class Interface>
+// Handler gives kName, the handler's object name, and inherits the constructor.
+template <class Handler, class Interface>
 class BoardSettingsHandlerBase : public CUnknown, public Interface {
  public:
   DECLARE_IUNKNOWN
+
+  // propertySet is the outer object's IKsPropertySet; it is also the owner that the IUnknown methods of the
+  // interface go to. It is held without a reference: the handler lives inside the object that owns it, and a
+  // reference would keep that object alive for ever.
+  explicit BoardSettingsHandlerBase(IKsPropertySet* propertySet)
+      : CUnknown(Handler::kName, propertySet),
+        propertySet(propertySet),
+        propertySetGuid_(com::IidOf<Interface>()) {}
+
+  // The creation function for the class factory table: only aggregated (VFW_E_NEED_OWNER without an outer
+  // object), on an outer object that answers IKsPropertySet.
+  static CUnknown* CreateInstance(LPUNKNOWN outer, HRESULT* result) {
+    if (outer == nullptr) {
+      *result = VFW_E_NEED_OWNER;
+      return nullptr;
+    }
+    IKsPropertySet* propertySet = nullptr;
+    HRESULT hr = outer->QueryInterface(IID_IKsPropertySet, reinterpret_cast<void**>(&propertySet));
+    if (FAILED(hr)) {
+      *result = hr;
+      return nullptr;
+    }
+    Handler* handler = new (std::nothrow) Handler(propertySet);
+    if (handler == nullptr) hr = E_OUTOFMEMORY;
+    propertySet->Release();
+    *result = hr;
+    return handler;
+  }
 
   // The board control interface for the set GUID (one reference through the owner); IUnknown from the
   // base; E_NOINTERFACE otherwise.
@@ -24,12 +54,6 @@ class BoardSettingsHandlerBase : public CUnknown, public Interface {
   }
 
  protected:
-  // propertySet is the outer object's IKsPropertySet; it is also the owner that the IUnknown methods of the
-  // interface go to. It is held without a reference: the handler lives inside the object that owns it, and a
-  // reference would keep that object alive for ever.
-  BoardSettingsHandlerBase(LPCSTR objectName, REFGUID propertySetGuid, IKsPropertySet* propertySet)
-      : CUnknown(objectName, propertySet), propertySet(propertySet), propertySetGuid_(propertySetGuid) {}
-
   // The caller's buffer goes as the instance data and as the property data (the chip register Get reads the
   // memory window addresses from it); the byte count returned is not needed.
   HRESULT GetProperty(DWORD id, void* buffer, DWORD size) {
@@ -45,24 +69,3 @@ class BoardSettingsHandlerBase : public CUnknown, public Interface {
  private:
   const GUID propertySetGuid_;
 };
-
-// The creation function of a handler class Handler(IKsPropertySet*) for the class factory table: only
-// aggregated (VFW_E_NEED_OWNER without an outer object), on an outer object that answers IKsPropertySet.
-template <class Handler>
-CUnknown* CreateBoardSettingsHandler(LPUNKNOWN outer, HRESULT* result) {
-  if (outer == nullptr) {
-    *result = VFW_E_NEED_OWNER;
-    return nullptr;
-  }
-  IKsPropertySet* propertySet = nullptr;
-  HRESULT hr = outer->QueryInterface(IID_IKsPropertySet, reinterpret_cast<void**>(&propertySet));
-  if (FAILED(hr)) {
-    *result = hr;
-    return nullptr;
-  }
-  Handler* handler = new (std::nothrow) Handler(propertySet);
-  if (handler == nullptr) hr = E_OUTOFMEMORY;
-  propertySet->Release();
-  *result = hr;
-  return handler;
-}

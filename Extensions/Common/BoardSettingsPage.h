@@ -5,8 +5,8 @@
 //   kGetParms, kSetParms     the interface's methods that read and write that record;
 //   kName, kDialogId, kTreeId, kMessages, Strings()   the page's object name, resources and string table.
 // A page with a connector (the capture input, the render output) describes it with kGetConnector and
-// kSetConnector and derives from ConnectorSettingsPage. Page gives OnApplyChanges (and the codec page its own
-// OnActivate): the order of the writes and what a refusal returns are the page's own.
+// kSetConnector and derives from ConnectorSettingsPage. Page gives the rest of Apply (and the codec page its
+// own OnActivate and OnApplyChanges): the order of the writes and what a refusal returns are the page's own.
 
 #include <QPointer>
 #include <new>
@@ -102,6 +102,18 @@ class ConnectorSettingsPage : public SettingsPage<Page, Kind> {
     this->activated = 1;
     return hr;
   }
+
+  // Reads the tree back and writes the parameters and the registers; the page's ApplyRest writes and reads
+  // the rest and rebuilds the tree.
+  HRESULT OnApplyChanges() final {
+    ModuleStateScope module(this->Strings());
+    if (!this->CanApply()) return E_UNEXPECTED;
+    ReadBackTree();
+    const HRESULT parmsResult = this->WriteParms();
+    this->settings->SetChipRegisters(&this->registers);
+    return ApplyRest(parmsResult);
+  }
+  virtual HRESULT ApplyRest(HRESULT parmsResult) = 0;
 
   HRESULT ReadConnector() { return (this->settings->*Kind::kGetConnector)(&connector); }
   HRESULT WriteConnector() { return (this->settings->*Kind::kSetConnector)(&connector); }

@@ -1,12 +1,5 @@
 #include "Extensions/Pellor/BoardSettingsHandler.h"
 
-BoardSettingsHandler::BoardSettingsHandler(IKsPropertySet* propertySet)
-    : BoardSettingsHandlerBase(kName, KSPROPSETID_RenderBoard, propertySet) {}
-
-CUnknown* BoardSettingsHandler::CreateInstance(LPUNKNOWN outer, HRESULT* result) {
-  return CreateBoardSettingsHandler<BoardSettingsHandler>(outer, result);
-}
-
 HRESULT BoardSettingsHandler::GetDecoderParams(tRenderBoardParms* parms) {
   return GetProperty(KSPROPERTY_BOARD_DECODERPARAMS, parms, sizeof(tRenderBoardParms));
 }

@@ -4,12 +4,12 @@
 #include "Extensions/Common/BoardSettingsHandlerBase.h"
 #include "Include/BoardSettings.h"
 
-class BoardSettingsHandler final : public BoardSettingsHandlerBase<IRenderBoardSettings> {
+class BoardSettingsHandler final
+    : public BoardSettingsHandlerBase<BoardSettingsHandler, IRenderBoardSettings> {
  public:
   static constexpr const char* kName = "TRESSIL KSProxy Extension Render Interface Handler";
 
-  explicit BoardSettingsHandler(IKsPropertySet* propertySet);
-  static CUnknown* CreateInstance(LPUNKNOWN outer, HRESULT* result);
+  using BoardSettingsHandlerBase::BoardSettingsHandlerBase;
 
   HRESULT GetDecoderParams(tRenderBoardParms* parms) override;
   HRESULT SetDecoderParams(tRenderBoardParms* parms) override;

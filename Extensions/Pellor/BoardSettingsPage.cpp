@@ -2,17 +2,12 @@
 
 namespace pellor {
 
-HRESULT BoardSettingsPage::OnApplyChanges() {
-  ModuleStateScope module(Strings());
-  if (!CanApply()) return E_UNEXPECTED;
-  ReadBackTree();
-  const HRESULT parmsResult = WriteParms();
-  settings->SetChipRegisters(&registers);
+// Apply reports a refused decoder record, not the connector's answer.
+HRESULT BoardSettingsPage::ApplyRest(HRESULT parmsResult) {
   settings->GetChipRegisters(&registers);
   WriteConnector();
   ReadConnector();
   BuildTree();
-  // A refused decoder record is what Apply reports.
   return parmsResult;
 }
 

@@ -29,7 +29,7 @@ class BoardSettingsPage final : public board_pages::ConnectorSettingsPage<BoardS
   explicit BoardSettingsPage(LPUNKNOWN outer) : ConnectorSettingsPage(outer) {}
 
  protected:
-  HRESULT OnApplyChanges() override;
+  HRESULT ApplyRest(HRESULT parmsResult) override;
 };
 
 }  // namespace pellor

@@ -1,12 +1,5 @@
 #include "Extensions/Quorrel/BoardSettingsHandler.h"
 
-BoardSettingsHandler::BoardSettingsHandler(IKsPropertySet* propertySet)
-    : BoardSettingsHandlerBase(kName, KSPROPSETID_CaptureBoard, propertySet) {}
-
-CUnknown* BoardSettingsHandler::CreateInstance(LPUNKNOWN outer, HRESULT* result) {
-  return CreateBoardSettingsHandler<BoardSettingsHandler>(outer, result);
-}
-
 HRESULT BoardSettingsHandler::GetEncoderParams(tCaptureBoardParms* parms) {
   return GetProperty(KSPROPERTY_BOARD_ENCODERPARAMS, parms, sizeof(tCaptureBoardParms));
 }

@@ -4,12 +4,12 @@
 #include "Extensions/Common/BoardSettingsHandlerBase.h"
 #include "Include/BoardSettings.h"
 
-class BoardSettingsHandler final : public BoardSettingsHandlerBase<ICaptureBoardSettings> {
+class BoardSettingsHandler final
+    : public BoardSettingsHandlerBase<BoardSettingsHandler, ICaptureBoardSettings> {
  public:
   static constexpr const char* kName = "TRESSIL KSProxy Extension Capture Interface Handler";
 
-  explicit BoardSettingsHandler(IKsPropertySet* propertySet);
-  static CUnknown* CreateInstance(LPUNKNOWN outer, HRESULT* result);
+  using BoardSettingsHandlerBase::BoardSettingsHandlerBase;
 
   HRESULT GetEncoderParams(tCaptureBoardParms* parms) override;
   HRESULT SetEncoderParams(tCaptureBoardParms* parms) override;

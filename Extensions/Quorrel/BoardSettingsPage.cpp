@@ -2,12 +2,7 @@
 
 namespace quorrel {
 
-HRESULT BoardSettingsPage::OnApplyChanges() {
-  ModuleStateScope module(Strings());
-  if (!CanApply()) return E_UNEXPECTED;
-  ReadBackTree();
-  const HRESULT parmsResult = WriteParms();
-  settings->SetChipRegisters(&registers);
+HRESULT BoardSettingsPage::ApplyRest(HRESULT parmsResult) {
   const HRESULT readResult = ReadParms();
   if (FAILED(readResult)) {
     ShowReadFailure(readResult);

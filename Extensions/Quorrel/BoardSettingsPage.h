@@ -30,7 +30,7 @@ class BoardSettingsPage final
   explicit BoardSettingsPage(LPUNKNOWN outer) : ConnectorSettingsPage(outer) {}
 
  protected:
-  HRESULT OnApplyChanges() override;
+  HRESULT ApplyRest(HRESULT parmsResult) override;
 };
 
 }  // namespace quorrel

@@ -73,6 +73,37 @@ std::vector<BYTE> Bytes(const T& record) {
   return {bytes, bytes + sizeof(T)};
 }
 
+// A change of a parameter record that the driver takes (accepted) or refuses.
+template <typename Record>
+struct tRecordCase {
+  const char* name;
+  std::function<void(Record&)> change;
+  bool accepted;
+};
+
+// Sends each case's change of the stored record, made together with alsoChange (the same for every case, so
+// that each record sent differs from the one stored), and reads the record back: the one sent when the case
+// is accepted, the one before it otherwise. The caller's buffer is not touched.
+template <typename I, typename Record>
+void ExpectStoredOnlyWhenAccepted(I* settings, HRESULT (I::*get)(Record*), HRESULT (I::*set)(Record*),
+                                  const std::function<void(Record&)>& alsoChange,
+                                  const std::vector<tRecordCase<Record>>& cases) {
+  for (const tRecordCase<Record>& c : cases) {
+    SCOPED_TRACE(c.name);
+    Record before{};
+    ASSERT_EQ((settings->*get)(&before), S_OK);
+    Record record = before;
+    alsoChange(record);
+    c.change(record);
+    const Record sent = record;
+    EXPECT_EQ((settings->*set)(&record), c.accepted ? S_OK : E_INVALIDARG);
+    EXPECT_EQ(Bytes(record), Bytes(sent));
+    Record after{};
+    ASSERT_EQ((settings->*get)(&after), S_OK);
+    EXPECT_EQ(Bytes(after), Bytes(c.accepted ? sent : before));
+  }
+}
+
 class BoardSettingsEndToEnd : public ::testing::Test {
  protected:
   void Boot(BoardVariant variant = BoardVariant::TwoChipSd) {
@@ -120,11 +151,12 @@ class BoardSettingsEndToEnd : public ::testing::Test {
     filters_.push_back(filter);
     return filter;
   }
+  // The filter's board control interface I.
   template <typename I>
-  CComPtr<I> Settings(IBaseFilter* filter, REFIID iid) {
+  CComPtr<I> Settings(IBaseFilter* filter) {
     CComPtr<I> settings;
     if (filter != nullptr) {
-      EXPECT_EQ(filter->QueryInterface(iid, reinterpret_cast<void**>(&settings)), S_OK);
+      EXPECT_EQ(filter->QueryInterface(com::IidOf<I>(), reinterpret_cast<void**>(&settings)), S_OK);
     }
     return settings;
   }
@@ -149,6 +181,12 @@ class BoardSettingsEndToEnd : public ::testing::Test {
     CComPtr<IPin> in;
     if (from->FindPin(output, &out) != S_OK || to->FindPin(input, &in) != S_OK) return E_FAIL;
     return graph_->ConnectDirect(out, in, nullptr);
+  }
+  // A graph of the capture filter's first pin into the test's renderer.
+  HRESULT CaptureIntoRenderer(IBaseFilter* capture) {
+    AddToGraph(capture, u"Capture");
+    AddToGraph(Renderer(), u"Renderer");
+    return Connect(capture, u"Pin 0", Renderer(), u"In");
   }
   // A renderer of the test's own at the end of a graph; it records every sample.
   dstest::TestRenderer* Renderer() {
@@ -292,60 +330,47 @@ TEST_F(BoardSettingsEndToEnd, RequestsOutsideTheServedIdsAreRefused) {
 
 TEST_F(BoardSettingsEndToEnd, CaptureEncoderParametersAreStoredOnlyWhenBothHalvesPass) {
   Boot();
-  CComPtr<ICaptureBoardSettings> capture =
-      Settings<ICaptureBoardSettings>(Filter(KSCATEGORY_CAPTURE), IID_ICaptureBoardSettings);
+  CComPtr<ICaptureBoardSettings> capture = Settings<ICaptureBoardSettings>(Filter(KSCATEGORY_CAPTURE));
   ASSERT_TRUE(capture);
   tCaptureBoardParms parms{};
   ASSERT_EQ(capture->GetEncoderParams(&parms), S_OK);
   EXPECT_EQ(Bytes(parms), Bytes(DefaultCaptureBoardParms()));
 
-  struct tRecordCase {
-    const char* name;
-    int half;
-    std::function<void(tZtcKelEncoderType2Parms&)> change;
-    bool accepted;
+  // One half changed, the other as stored; keepHeader flipped so that every record sent differs.
+  const auto Half = [](int half, std::function<void(tZtcKelEncoderType2Parms&)> change) {
+    return std::function<void(tCaptureBoardParms&)>(
+        [half, change](tCaptureBoardParms& record) { change(record.encoder[half]); });
   };
-  const tRecordCase cases[] = {
-      {"luma in half 0", 0, [](auto& e) { e.videoMode = VIDEOMODE_1080I_LUMA; }, false},
-      {"chroma in half 1", 1, [](auto& e) { e.videoMode = VIDEOMODE_720P_CHROMA; }, false},
-      {"custom mode", 1, [](auto& e) { e.videoMode = VIDEOMODE_CUSTOM; }, false},
-      {"reserved mode", 0, [](auto& e) { e.videoMode = 7; }, false},
-      {"mode above 9", 0, [](auto& e) { e.videoMode = 10; }, false},
-      {"precision", 1, [](auto& e) { e.precision = 3; }, false},
-      {"seven levels", 0, [](auto& e) { e.transformLevels = 7; }, false},
-      {"chroma and luma mode", 1, [](auto& e) { e.chromaLumaMode = 2; }, false},
-      {"stall", 0, [](auto& e) { e.stallParameter = 1; }, false},
-      {"quality target 255", 1, [](auto& e) { e.rateWord = MakeRateWord(RATEMODE_TARGET_QUALITY, 255); },
-       false},
-      {"layer count 17", 0, [](auto& e) { e.rateWord = MakeRateWord(RATEMODE_ML_SIZE, 17); }, false},
-      {"raw stream", 1, [](auto& e) { e.codeStreamFormat = STREAMFORMAT_RAW; }, false},
-      {"zero levels", 0, [](auto& e) { e.transformLevels = 0; }, true},
-      {"suppressed header", 1, [](auto& e) { e.codeStreamFormat = 0x09; }, true},
-      {"quality target 2560", 0, [](auto& e) { e.rateWord = MakeRateWord(RATEMODE_TARGET_QUALITY, 2560); },
-       true},
-      {"luma in half 1", 1, [](auto& e) { e.videoMode = VIDEOMODE_1080I_LUMA; }, true},
-      {"deinterlaced PAL", 0, [](auto& e) { e.videoMode = VIDEOMODE_DEINTERLACED_PAL; }, true},
-  };
-  for (const tRecordCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    tCaptureBoardParms before{};
-    ASSERT_EQ(capture->GetEncoderParams(&before), S_OK);
-    tCaptureBoardParms record = before;
-    record.keepHeader = before.keepHeader ^ 1;
-    c.change(record.encoder[c.half]);
-    const tCaptureBoardParms sent = record;
-    EXPECT_EQ(capture->SetEncoderParams(&record), c.accepted ? S_OK : E_INVALIDARG);
-    EXPECT_EQ(Bytes(record), Bytes(sent));  // the caller's buffer is not touched
-    tCaptureBoardParms after{};
-    ASSERT_EQ(capture->GetEncoderParams(&after), S_OK);
-    EXPECT_EQ(Bytes(after), Bytes(c.accepted ? sent : before));
-  }
+  ExpectStoredOnlyWhenAccepted<ICaptureBoardSettings, tCaptureBoardParms>(
+      capture, &ICaptureBoardSettings::GetEncoderParams, &ICaptureBoardSettings::SetEncoderParams,
+      [](tCaptureBoardParms& record) { record.keepHeader ^= 1; },
+      {
+          {"luma in half 0", Half(0, [](auto& e) { e.videoMode = VIDEOMODE_1080I_LUMA; }), false},
+          {"chroma in half 1", Half(1, [](auto& e) { e.videoMode = VIDEOMODE_720P_CHROMA; }), false},
+          {"custom mode", Half(1, [](auto& e) { e.videoMode = VIDEOMODE_CUSTOM; }), false},
+          {"reserved mode", Half(0, [](auto& e) { e.videoMode = 7; }), false},
+          {"mode above 9", Half(0, [](auto& e) { e.videoMode = 10; }), false},
+          {"precision", Half(1, [](auto& e) { e.precision = 3; }), false},
+          {"seven levels", Half(0, [](auto& e) { e.transformLevels = 7; }), false},
+          {"chroma and luma mode", Half(1, [](auto& e) { e.chromaLumaMode = 2; }), false},
+          {"stall", Half(0, [](auto& e) { e.stallParameter = 1; }), false},
+          {"quality target 255",
+           Half(1, [](auto& e) { e.rateWord = MakeRateWord(RATEMODE_TARGET_QUALITY, 255); }), false},
+          {"layer count 17", Half(0, [](auto& e) { e.rateWord = MakeRateWord(RATEMODE_ML_SIZE, 17); }),
+           false},
+          {"raw stream", Half(1, [](auto& e) { e.codeStreamFormat = STREAMFORMAT_RAW; }), false},
+          {"zero levels", Half(0, [](auto& e) { e.transformLevels = 0; }), true},
+          {"suppressed header", Half(1, [](auto& e) { e.codeStreamFormat = 0x09; }), true},
+          {"quality target 2560",
+           Half(0, [](auto& e) { e.rateWord = MakeRateWord(RATEMODE_TARGET_QUALITY, 2560); }), true},
+          {"luma in half 1", Half(1, [](auto& e) { e.videoMode = VIDEOMODE_1080I_LUMA; }), true},
+          {"deinterlaced PAL", Half(0, [](auto& e) { e.videoMode = VIDEOMODE_DEINTERLACED_PAL; }), true},
+      });
 }
 
 TEST_F(BoardSettingsEndToEnd, CaptureRegistersConnectorI2cAndReservedIds) {
   Boot();
-  CComPtr<ICaptureBoardSettings> capture =
-      Settings<ICaptureBoardSettings>(Filter(KSCATEGORY_CAPTURE), IID_ICaptureBoardSettings);
+  CComPtr<ICaptureBoardSettings> capture = Settings<ICaptureBoardSettings>(Filter(KSCATEGORY_CAPTURE));
   ASSERT_TRUE(capture);
 
   // Registers and memory at the addresses the caller wrote; no pin: no chip active.
@@ -421,43 +446,34 @@ TEST_F(BoardSettingsEndToEnd, CaptureRegistersConnectorI2cAndReservedIds) {
 
 TEST_F(BoardSettingsEndToEnd, RenderPropertiesWithoutAPin) {
   Boot();
-  CComPtr<IRenderBoardSettings> render =
-      Settings<IRenderBoardSettings>(Filter(KSCATEGORY_RENDER), IID_IRenderBoardSettings);
+  CComPtr<IRenderBoardSettings> render = Settings<IRenderBoardSettings>(Filter(KSCATEGORY_RENDER));
   ASSERT_TRUE(render);
   tRenderBoardParms parms{};
   ASSERT_EQ(render->GetDecoderParams(&parms), S_OK);
   EXPECT_EQ(Bytes(parms), Bytes(DefaultRenderBoardParms()));
 
-  struct tRecordCase {
-    const char* name;
-    int chip;
-    std::function<void(tDecoderParms&)> change;
-    bool accepted;
+  // One chip's record changed, a bit of the other one's flipped so that every record sent differs.
+  const auto Chip = [](int chip, std::function<void(tDecoderParms&)> change) {
+    return std::function<void(tRenderBoardParms&)>([chip, change](tRenderBoardParms& record) {
+      record.decoder[1 - chip].control2 ^= 0x01;
+      change(record.decoder[chip]);
+    });
   };
-  const tRecordCase cases[] = {
-      {"option 3", 0, [](auto& d) { d.decodeOption = 3; }, false},
-      {"byte 3 not 3", 1, [](auto& d) { d.fixed3 = 2; }, false},
-      {"option 2 and passed bytes", 1,
-       [](auto& d) {
-         d.decodeOption = 2;
-         d.control10 = 0x42;
-         d.streamFormat = STREAMFORMAT_JP2;
-       },
-       true},
-  };
-  for (const tRecordCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    tRenderBoardParms before{};
-    ASSERT_EQ(render->GetDecoderParams(&before), S_OK);
-    tRenderBoardParms record = before;
-    record.decoder[1 - c.chip].control2 ^= 0x01;
-    c.change(record.decoder[c.chip]);
-    const tRenderBoardParms sent = record;
-    EXPECT_EQ(render->SetDecoderParams(&record), c.accepted ? S_OK : E_INVALIDARG);
-    tRenderBoardParms after{};
-    ASSERT_EQ(render->GetDecoderParams(&after), S_OK);
-    EXPECT_EQ(Bytes(after), Bytes(c.accepted ? sent : before));
-  }
+  ExpectStoredOnlyWhenAccepted<IRenderBoardSettings, tRenderBoardParms>(
+      render, &IRenderBoardSettings::GetDecoderParams, &IRenderBoardSettings::SetDecoderParams,
+      [](tRenderBoardParms&) {},
+      {
+          {"option 3", Chip(0, [](auto& d) { d.decodeOption = 3; }), false},
+          {"byte 3 not 3", Chip(1, [](auto& d) { d.fixed3 = 2; }), false},
+          {"option 2 and passed bytes",
+           Chip(1,
+                [](auto& d) {
+                  d.decodeOption = 2;
+                  d.control10 = 0x42;
+                  d.streamFormat = STREAMFORMAT_JP2;
+                }),
+           true},
+      });
 
   tChipRegisterBlock block{};
   block.chip[0].memoryAddress = kUnreadableAddress;
@@ -498,45 +514,29 @@ TEST_F(BoardSettingsEndToEnd, RenderPropertiesWithoutAPin) {
 
 TEST_F(BoardSettingsEndToEnd, CodecPropertiesWithoutAPin) {
   Boot();
-  CComPtr<ICodecBoardSettings> codec =
-      Settings<ICodecBoardSettings>(Filter(KSCATEGORY_ENCODER), IID_ICodecBoardSettings);
+  CComPtr<ICodecBoardSettings> codec = Settings<ICodecBoardSettings>(Filter(KSCATEGORY_ENCODER));
   ASSERT_TRUE(codec);
   tCodecBoardParms parms{};
   ASSERT_EQ(codec->GetCodecParams(&parms), S_OK);
   EXPECT_EQ(Bytes(parms), Bytes(DefaultCodecBoardParms()));
 
   // Both records go to the chips at their next boot, so both must pass; any video mode is taken.
-  struct tRecordCase {
-    const char* name;
-    std::function<void(tCodecBoardParms&)> change;
-    bool accepted;
-  };
-  const tRecordCase cases[] = {
-      {"encoder levels", [](auto& p) { p.encoder.transformLevels = 7; }, false},
-      {"encoder raw stream", [](auto& p) { p.encoder.codeStreamFormat = STREAMFORMAT_RAW; }, false},
-      {"decoder option", [](auto& p) { p.decoder.decodeOption = 3; }, false},
-      {"decoder byte 3", [](auto& p) { p.decoder.fixed3 = 0; }, false},
-      {"reserved video modes",
-       [](auto& p) {
-         p.encoder.videoMode = 7;
-         p.decoder.videoMode = 9;
-         p.keepHeader = 0;
-       },
-       true},
-  };
-  for (const tRecordCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    tCodecBoardParms before{};
-    ASSERT_EQ(codec->GetCodecParams(&before), S_OK);
-    tCodecBoardParms record = before;
-    record.encoder.quantization ^= 1;
-    c.change(record);
-    const tCodecBoardParms sent = record;
-    EXPECT_EQ(codec->SetCodecParams(&record), c.accepted ? S_OK : E_INVALIDARG);
-    tCodecBoardParms after{};
-    ASSERT_EQ(codec->GetCodecParams(&after), S_OK);
-    EXPECT_EQ(Bytes(after), Bytes(c.accepted ? sent : before));
-  }
+  ExpectStoredOnlyWhenAccepted<ICodecBoardSettings, tCodecBoardParms>(
+      codec, &ICodecBoardSettings::GetCodecParams, &ICodecBoardSettings::SetCodecParams,
+      [](tCodecBoardParms& record) { record.encoder.quantization ^= 1; },
+      {
+          {"encoder levels", [](auto& p) { p.encoder.transformLevels = 7; }, false},
+          {"encoder raw stream", [](auto& p) { p.encoder.codeStreamFormat = STREAMFORMAT_RAW; }, false},
+          {"decoder option", [](auto& p) { p.decoder.decodeOption = 3; }, false},
+          {"decoder byte 3", [](auto& p) { p.decoder.fixed3 = 0; }, false},
+          {"reserved video modes",
+           [](auto& p) {
+             p.encoder.videoMode = 7;
+             p.decoder.videoMode = 9;
+             p.keepHeader = 0;
+           },
+           true},
+      });
 
   // Raw frame format: a Set goes into the host block; without chips a Get writes nothing. A size whose
   // decoded picture does not fit a frame buffer is refused.
@@ -564,10 +564,8 @@ TEST_F(BoardSettingsEndToEnd, CodecPropertiesWithoutAPin) {
 
 TEST_F(BoardSettingsEndToEnd, TheConnectorOfAnHdVariantBoardReadsAsTheDiagnosticMode) {
   Boot(BoardVariant::HdVariant);
-  CComPtr<ICaptureBoardSettings> capture =
-      Settings<ICaptureBoardSettings>(Filter(KSCATEGORY_CAPTURE), IID_ICaptureBoardSettings);
-  CComPtr<IRenderBoardSettings> render =
-      Settings<IRenderBoardSettings>(Filter(KSCATEGORY_RENDER), IID_IRenderBoardSettings);
+  CComPtr<ICaptureBoardSettings> capture = Settings<ICaptureBoardSettings>(Filter(KSCATEGORY_CAPTURE));
+  CComPtr<IRenderBoardSettings> render = Settings<IRenderBoardSettings>(Filter(KSCATEGORY_RENDER));
   ASSERT_TRUE(capture && render);
   ULONG connector = VIDEOIN_COMPOSITE_3;
   ASSERT_EQ(capture->SetVideoInMode(&connector), S_OK);
@@ -592,11 +590,9 @@ TEST_F(BoardSettingsEndToEnd, TheConnectorOfAnHdVariantBoardReadsAsTheDiagnostic
 TEST_F(BoardSettingsEndToEnd, ACapturePinThatHoldsAChipChangesTheAnswers) {
   Boot();
   IBaseFilter* filter = Filter(KSCATEGORY_CAPTURE);
-  CComPtr<ICaptureBoardSettings> capture = Settings<ICaptureBoardSettings>(filter, IID_ICaptureBoardSettings);
+  CComPtr<ICaptureBoardSettings> capture = Settings<ICaptureBoardSettings>(filter);
   ASSERT_TRUE(capture);
-  AddToGraph(filter, u"Capture");
-  AddToGraph(Renderer(), u"Renderer");
-  ASSERT_EQ(Connect(filter, u"Pin 0", Renderer(), u"In"), S_OK);
+  ASSERT_EQ(CaptureIntoRenderer(filter), S_OK);
 
   // Connected and stopped: the Set is taken, with the pin's video mode and stream format.
   tCaptureBoardParms parms{};
@@ -665,7 +661,7 @@ TEST_F(BoardSettingsEndToEnd, ACapturePinThatHoldsAChipChangesTheAnswers) {
 TEST_F(BoardSettingsEndToEnd, ATwoChipCaptureKeepsBothHalves) {
   Boot(BoardVariant::HdModule);
   IBaseFilter* filter = Filter(KSCATEGORY_CAPTURE);
-  CComPtr<ICaptureBoardSettings> capture = Settings<ICaptureBoardSettings>(filter, IID_ICaptureBoardSettings);
+  CComPtr<ICaptureBoardSettings> capture = Settings<ICaptureBoardSettings>(filter);
   ASSERT_TRUE(capture);
   tCaptureBoardParms parms{};
   ASSERT_EQ(capture->GetEncoderParams(&parms), S_OK);
@@ -673,9 +669,7 @@ TEST_F(BoardSettingsEndToEnd, ATwoChipCaptureKeepsBothHalves) {
   parms.encoder[1].videoMode = VIDEOMODE_1080I_LUMA;
   parms.encoder[0].transformLevels = 4;
   ASSERT_EQ(capture->SetEncoderParams(&parms), S_OK);
-  AddToGraph(filter, u"Capture");
-  AddToGraph(Renderer(), u"Renderer");
-  ASSERT_EQ(Connect(filter, u"Pin 0", Renderer(), u"In"), S_OK);
+  ASSERT_EQ(CaptureIntoRenderer(filter), S_OK);
   ASSERT_EQ(control_->Pause(), S_OK);
   tCaptureBoardParms stored{};
   ASSERT_EQ(capture->GetEncoderParams(&stored), S_OK);
@@ -701,11 +695,9 @@ TEST_F(BoardSettingsEndToEnd, ATwoChipCaptureKeepsBothHalves) {
 TEST_F(BoardSettingsEndToEnd, AParameterChangeWhileCapturingReachesTheNextFrames) {
   Boot();
   IBaseFilter* filter = Filter(KSCATEGORY_CAPTURE);
-  CComPtr<ICaptureBoardSettings> capture = Settings<ICaptureBoardSettings>(filter, IID_ICaptureBoardSettings);
+  CComPtr<ICaptureBoardSettings> capture = Settings<ICaptureBoardSettings>(filter);
   ASSERT_TRUE(capture);
-  AddToGraph(filter, u"Capture");
-  AddToGraph(Renderer(), u"Renderer");
-  ASSERT_EQ(Connect(filter, u"Pin 0", Renderer(), u"In"), S_OK);
+  ASSERT_EQ(CaptureIntoRenderer(filter), S_OK);
   tCaptureBoardParms parms{};
   ASSERT_EQ(capture->GetEncoderParams(&parms), S_OK);
   parms.encoder[0].rateWord = parms.encoder[1].rateWord = MakeRateWord(RATEMODE_NO_TRUNCATION, 0);
@@ -765,8 +757,7 @@ TEST_F(BoardSettingsEndToEnd, ARenderPinThatHoldsAChipCountsItsSamples) {
   Boot();
   IBaseFilter* captureFilter = Filter(KSCATEGORY_CAPTURE);
   IBaseFilter* renderFilter = Filter(KSCATEGORY_RENDER);
-  CComPtr<IRenderBoardSettings> render =
-      Settings<IRenderBoardSettings>(renderFilter, IID_IRenderBoardSettings);
+  CComPtr<IRenderBoardSettings> render = Settings<IRenderBoardSettings>(renderFilter);
   ASSERT_TRUE(render);
   tRenderBoardParms parms{};
   ASSERT_EQ(render->GetDecoderParams(&parms), S_OK);
@@ -815,7 +806,7 @@ TEST_F(BoardSettingsEndToEnd, ACodecThatHoldsAChipReadsTheRawFormatFromIt) {
   Boot();
   IBaseFilter* captureFilter = Filter(KSCATEGORY_CAPTURE);
   IBaseFilter* codecFilter = Filter(KSCATEGORY_ENCODER);
-  CComPtr<ICodecBoardSettings> codec = Settings<ICodecBoardSettings>(codecFilter, IID_ICodecBoardSettings);
+  CComPtr<ICodecBoardSettings> codec = Settings<ICodecBoardSettings>(codecFilter);
   ASSERT_TRUE(codec);
   AddToGraph(captureFilter, u"Capture");
   AddToGraph(codecFilter, u"Codec");

@@ -159,3 +159,18 @@ HRESULT FakeBoardSettings::GetVideoInMode(DWORD* connector) {
   *connector = connectorIn;
   return S_OK;
 }
+
+void FakeBoardSettings::SetChipsActive(bool chip0, bool chip1) {
+  chips[0].chipActive = chip0 ? 1 : 0;
+  chips[1].chipActive = chip1 ? 1 : 0;
+}
+
+void FakeBoardSettings::SetEncoderModes(BYTE chip0, BYTE chip1) {
+  capture.encoder[0].videoMode = chip0;
+  capture.encoder[1].videoMode = chip1;
+}
+
+void FakeBoardSettings::SetDecoderModes(BYTE chip0, BYTE chip1) {
+  render.decoder[0].videoMode = chip0;
+  render.decoder[1].videoMode = chip1;
+}

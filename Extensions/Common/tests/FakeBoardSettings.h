@@ -54,6 +54,11 @@ class FakeBoardSettings : public ICodecBoardSettings,
   int Count(const std::string& method) const;
   // A word of a chip's memory.
   DWORD MemoryWord(DWORD address, int chip = 0) const;
+  // Which chips a pin holds, as the register block reads.
+  void SetChipsActive(bool chip0, bool chip1);
+  // The video modes of the two chips' records of the capture and of the render interface.
+  void SetEncoderModes(BYTE chip0, BYTE chip1);
+  void SetDecoderModes(BYTE chip0, BYTE chip1);
 
   // The board's state.
   tCodecBoardParms codec;

@@ -16,14 +16,6 @@ class RenderPage : public ::testing::Test {
  protected:
   RenderPage()
       : f(CLSID_RenderBoardSettingsPage, dshow::CreateBuiltIn<pellor::BoardSettingsPage::CreateInstance>) {}
-  void SetModes(BYTE chip0, BYTE chip1) {
-    f.board.render.decoder[0].videoMode = chip0;
-    f.board.render.decoder[1].videoMode = chip1;
-  }
-  void SetActive(bool chip0, bool chip1) {
-    f.board.chips[0].chipActive = chip0 ? 1 : 0;
-    f.board.chips[1].chipActive = chip1 ? 1 : 0;
-  }
   PageFixture f;
 };
 
@@ -42,8 +34,8 @@ TEST_F(RenderPage, WithoutAnActiveChipOnlyTheStreamFormatShows) {
 }
 
 TEST_F(RenderPage, ActiveChipsGetTheirRegisterGroups) {
-  SetActive(true, true);
-  SetModes(3, 2);
+  f.board.SetChipsActive(true, true);
+  f.board.SetDecoderModes(3, 2);
   f.Open();
   EXPECT_EQ(f.Groups(), (std::vector<int>{14, 61, 62}));
   EXPECT_EQ(f.List(kVideoInterfaceList)->List()->currentText(), "SDI, 1080i");
@@ -51,7 +43,7 @@ TEST_F(RenderPage, ActiveChipsGetTheirRegisterGroups) {
   EXPECT_EQ(f.Item(61)->label, "SoC Explorer (Chroma channel)");
   f.Screenshot("Pellor-render-page-two-chips");
 
-  SetActive(false, true);
+  f.board.SetChipsActive(false, true);
   f.Open();
   EXPECT_EQ(f.Groups(), (std::vector<int>{14, 60}));
   EXPECT_EQ(f.Edit(kChipOffset + 63)->Text(), "0x0741");
@@ -59,7 +51,7 @@ TEST_F(RenderPage, ActiveChipsGetTheirRegisterGroups) {
 }
 
 TEST_F(RenderPage, APairWithoutAnEntryKeepsItsModesAndRecordZeroGoesToBoth) {
-  SetModes(0, 1);
+  f.board.SetDecoderModes(0, 1);
   f.board.render.decoder[1].control9 = 0x55;
   f.Open();
   EXPECT_EQ(f.List(kVideoInterfaceList)->SelectedValue(), -1);
@@ -130,7 +122,7 @@ TEST_F(RenderPage, AReadFailureShowsTheErrorAndAnEmptyTree) {
 // The render tree has no check boxes to make the page dirty by accident: an edit still open when the user
 // presses Apply or OK is committed and written.
 TEST_F(RenderPage, AnEditStillOpenIsWrittenByApplyAndByOk) {
-  SetActive(true, false);
+  f.board.SetChipsActive(true, false);
   f.Open();
   f.ClickValue(4001);
   ASSERT_EQ(f.Edit(4001)->hasFocus, 1);
@@ -147,10 +139,10 @@ TEST_F(RenderPage, AnEditStillOpenIsWrittenByApplyAndByOk) {
 }
 
 TEST_F(RenderPage, ABuiltTreeReadsBackTheRecordsItWasBuiltFrom) {
-  SetActive(true, true);
+  f.board.SetChipsActive(true, true);
   auto* bytes = reinterpret_cast<BYTE*>(&f.board.render);
   for (size_t i = 0; i < sizeof(tRenderBoardParms); ++i) bytes[i] = static_cast<BYTE>(0x30 + 5 * i);
-  SetModes(3, 2);
+  f.board.SetDecoderModes(3, 2);
   f.board.connectorOut = 2;
   ASSERT_EQ(f.Open(), S_OK);
   f.ExpectReadBackAsBuilt(&vrd2RenderOptionTree::parms, &vrd2RenderOptionTree::registers,
@@ -158,7 +150,7 @@ TEST_F(RenderPage, ABuiltTreeReadsBackTheRecordsItWasBuiltFrom) {
 }
 
 TEST_F(RenderPage, ThePllRegistersAreNotReadBack) {
-  SetActive(true, false);
+  f.board.SetChipsActive(true, false);
   f.Open();
   f.Edit(64)->SetText("0x9999");
   f.Type(4000, "0x00000001");
@@ -169,8 +161,8 @@ TEST_F(RenderPage, ThePllRegistersAreNotReadBack) {
 
 // At the page's default size every value the tree can show fits its column in the tree's font.
 TEST_F(RenderPage, EveryValueFitsItsColumnAtTheDefaultSize) {
-  SetActive(true, true);
-  SetModes(3, 2);
+  f.board.SetChipsActive(true, true);
+  f.board.SetDecoderModes(3, 2);
   ASSERT_EQ(f.Open(), S_OK);
   EXPECT_EQ(f.CutValues(), std::vector<std::string>{});
 }

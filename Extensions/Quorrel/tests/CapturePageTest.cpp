@@ -18,20 +18,12 @@ class CapturePage : public ::testing::Test {
  protected:
   CapturePage()
       : f(CLSID_CaptureBoardSettingsPage, dshow::CreateBuiltIn<quorrel::BoardSettingsPage::CreateInstance>) {}
-  void SetModes(BYTE chip0, BYTE chip1) {
-    f.board.capture.encoder[0].videoMode = chip0;
-    f.board.capture.encoder[1].videoMode = chip1;
-  }
-  void SetActive(bool chip0, bool chip1) {
-    f.board.chips[0].chipActive = chip0 ? 1 : 0;
-    f.board.chips[1].chipActive = chip1 ? 1 : 0;
-  }
   PageFixture f;
 };
 
 TEST_F(CapturePage, BothChipsIn1080iShowTwoEncoderGroupsChromaFirstAndNoConnector) {
-  SetActive(true, true);
-  SetModes(3, 2);
+  f.board.SetChipsActive(true, true);
+  f.board.SetEncoderModes(3, 2);
   ASSERT_EQ(f.Open(), S_OK);
   EXPECT_EQ(f.Frame().Tabs()->tabText(0), "TRESSIL Encoder Parameters");
   EXPECT_EQ(f.List(kVideoInterfaceList)->List()->currentText(), "SDI, 1080i 59.94Hz");
@@ -43,7 +35,7 @@ TEST_F(CapturePage, BothChipsIn1080iShowTwoEncoderGroupsChromaFirstAndNoConnecto
 }
 
 TEST_F(CapturePage, PalOnTheListWritesBothHalvesAndCopiesChipZero) {
-  SetActive(true, false);
+  f.board.SetChipsActive(true, false);
   f.board.capture.encoder[1].quantization = 99;
   f.Open();
   EXPECT_EQ(f.Groups(), (std::vector<int>{14, 8, 60}));
@@ -75,7 +67,7 @@ TEST_F(CapturePage, IdleChipsShowOneEncoderGroupAndTwoPllGroupsThatTakeNewValues
 }
 
 TEST_F(CapturePage, ModesWithoutAGroupAndTheListEntries) {
-  SetModes(4, 4);  // no encoder group stands for these
+  f.board.SetEncoderModes(4, 4);  // no encoder group stands for these
   f.Open();
   EXPECT_EQ(f.Groups(), (std::vector<int>{14, 61, 62}));
   EXPECT_EQ(f.List(kVideoInterfaceList)->SelectedValue(), -1);
@@ -92,8 +84,8 @@ TEST_F(CapturePage, ModesWithoutAGroupAndTheListEntries) {
 }
 
 TEST_F(CapturePage, TheLumaGroupWritesChipOnesHalf) {
-  SetActive(true, true);
-  SetModes(6, 5);
+  f.board.SetChipsActive(true, true);
+  f.board.SetEncoderModes(6, 5);
   f.Open();
   EXPECT_EQ(f.List(kVideoInterfaceList)->List()->currentText(), "SDI, 720p");
   f.Type(kChipOffset + 30, "2");
@@ -105,7 +97,7 @@ TEST_F(CapturePage, TheLumaGroupWritesChipOnesHalf) {
 }
 
 TEST_F(CapturePage, ARefusedRecordShowsTheErrorStillWritesTheRegistersAndStaysDirty) {
-  SetActive(true, false);
+  f.board.SetChipsActive(true, false);
   f.Open();
   f.board.setParamsResult = E_INVALIDARG;
   f.Type(kQuantization, "12");
@@ -119,7 +111,7 @@ TEST_F(CapturePage, ARefusedRecordShowsTheErrorStillWritesTheRegistersAndStaysDi
 }
 
 TEST_F(CapturePage, AReadFailureAfterTheWriteLeavesTheTree) {
-  SetActive(true, false);
+  f.board.SetChipsActive(true, false);
   f.Open();
   f.Type(kQuantization, "12");
   f.board.getParamsResult = E_FAIL;
@@ -164,7 +156,7 @@ TEST_F(CapturePage, AConnectorOutsideTheListIsWrittenBackAsReported) {
 }
 
 TEST_F(CapturePage, ABuiltTreeReadsBackTheRecordsItWasBuiltFrom) {
-  SetActive(true, true);
+  f.board.SetChipsActive(true, true);
   f.board.capture.keepHeader = 0x5C;
   f.board.capture.encoder[0] = PatternedEncoderRecord(0x11, 3);
   f.board.capture.encoder[1] = PatternedEncoderRecord(0x65, 2);
@@ -182,8 +174,8 @@ TEST_F(CapturePage, TheCaptureKernelTexts) {
 
 // At the page's default size every value the tree can show fits its column in the tree's font.
 TEST_F(CapturePage, EveryValueFitsItsColumnAtTheDefaultSize) {
-  SetActive(true, true);
-  SetModes(3, 2);
+  f.board.SetChipsActive(true, true);
+  f.board.SetEncoderModes(3, 2);
   f.board.capture.encoder[0].rateWord = MakeRateWord(RATEMODE_ML_QUALITY, 16);
   ASSERT_EQ(f.Open(), S_OK);
   EXPECT_EQ(f.CutValues(), std::vector<std::string>{});
