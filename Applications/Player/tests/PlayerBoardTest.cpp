@@ -536,19 +536,20 @@ TEST_F(PlayerBoardDialog, AStreamFileShowsTheWholePictureThroughEitherDecoder) {
   }
 }
 
-// MXF files carry 720p pictures, 16:9. (Through the board's codec the three-component picture of an MXF
-// file does not come out as a picture yet; only the software decoder is checked here.)
+// MXF files carry 720p pictures, 16:9. The board's codec shows them at half their size.
 class PlayerHdBoardDialog : public PlayerBoardDialog {
  protected:
   const char* MachineDescription() const override { return "board hd-module\n"; }
 };
 
-TEST_F(PlayerHdBoardDialog, AnMxfFileShowsTheWholePictureThroughTheSoftwareDecoder) {
+TEST_F(PlayerHdBoardDialog, AnMxfFileShowsTheWholePictureThroughEitherDecoder) {
   name_ = "mxf";
   const auto mxf = ztc::testing::CopyFixture("Applications/Player/tests/data/bars_1280x720_j2k.mxf");
-  PreferSoftwareDecoder(true);
-  PlayFile(mxf);
-  ExpectTheWholePicture(16.0 / 9.0, "software-decoder");
+  for (bool software : {false, true}) {
+    PreferSoftwareDecoder(software);
+    PlayFile(mxf);
+    ExpectTheWholePicture(16.0 / 9.0, software ? "software-decoder" : "board-codec");
+  }
 }
 
 TEST_F(PlayerBoardDialog, ANetworkStreamShowsTheWholePictureThroughEitherDecoder) {

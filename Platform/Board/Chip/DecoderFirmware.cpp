@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "Include/VideoMode.h"
 #include "Platform/Board/Chip/FirmwareHost.h"
 #include "Platform/Board/Chip/J2kCodec.h"
 #include "Platform/Board/Chip/NrwWords.h"
@@ -130,7 +131,7 @@ class DecoderLoop {
     host_.CountDecoded(true, codec, Seconds(Clock::now() - busyStart));
     if (toMemory) {
       std::vector<std::uint32_t> words;
-      std::vector<std::uint8_t> bytes = MemoryPixels(image);
+      std::vector<std::uint8_t> bytes = MemoryPixels(image, videoMode);
       AppendPayloadWords(bytes, words);
       host_.PushOutput(kPixelPort, std::move(words));
     } else if (const std::shared_ptr<IVideoSink> sink = host_.VideoOutput()) {
@@ -153,9 +154,10 @@ class DecoderLoop {
     }
   }
 
-  // Pixels for port 0: YUY2 at the host block's size for a three-component picture, the luma plane of a
-  // luma code-stream, interleaved Cb Cr of a chroma one.
-  std::vector<std::uint8_t> MemoryPixels(const DecodedImage& image) {
+  // Pixels for port 0. A three-component picture: on a chip of a two-chip high-definition decode, its
+  // share of the frame (see HighDefinitionShare), else YUY2 at the host block's size. A luma code-stream:
+  // its luma plane; a chroma one: interleaved Cb Cr.
+  std::vector<std::uint8_t> MemoryPixels(const DecodedImage& image, int videoMode) {
     std::vector<std::uint8_t> out;
     if (image.components >= 3) {
       int width = static_cast<int>(host_.ReadWord(kHostWord(3)) >> 16);
@@ -165,6 +167,7 @@ class DecoderLoop {
         height = image.height;
       }
       width &= ~1;
+      if (IsHighDefinitionMode(videoMode)) return HighDefinitionShare(image, videoMode, width, height);
       out.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 2, 0);
       const int yw = image.componentWidth[0];
       const int cw = image.componentWidth[1];
@@ -194,6 +197,44 @@ class DecoderLoop {
     } else {
       out.resize(image.planes[0].size());
       std::transform(image.planes[0].begin(), image.planes[0].end(), out.begin(), Signed);
+    }
+    return out;
+  }
+
+  static bool IsHighDefinitionMode(int videoMode) {
+    return videoMode == VIDEOMODE_1080I_LUMA || videoMode == VIDEOMODE_1080I_CHROMA ||
+           videoMode == VIDEOMODE_720P_LUMA || videoMode == VIDEOMODE_720P_CHROMA;
+  }
+
+  // One chip's share of a three-component picture decoded in the two-chip high-definition codec: width x
+  // height bytes, what its DMA channel takes. The luma chip puts out the luma plane. The chroma chip puts
+  // out the picture at half its width and height in the layout the host's planar converter reads: rows of
+  // interleaved Cb Cr, then the luma rows, both half the picture's width a row; the rest is neutral.
+  static std::vector<std::uint8_t> HighDefinitionShare(const DecodedImage& image, int videoMode, int width,
+                                                       int height) {
+    const auto at = [&image](int component, int x, int y, int across, int down) {
+      const int cw = image.componentWidth[component], ch = image.componentHeight[component];
+      const std::size_t cx = static_cast<std::size_t>(x) * static_cast<std::size_t>(cw) / across;
+      const std::size_t cy = static_cast<std::size_t>(y) * static_cast<std::size_t>(ch) / down;
+      return Signed(image.planes[component][cy * static_cast<std::size_t>(cw) + cx]);
+    };
+    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    std::vector<std::uint8_t> out(size, Signed(128));
+    if (videoMode == VIDEOMODE_1080I_LUMA || videoMode == VIDEOMODE_720P_LUMA) {
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+          out[static_cast<std::size_t>(y) * width + x] = at(0, x, y, width, height);
+      return out;
+    }
+    const int half = width / 2, rows = height / 2;
+    std::uint8_t* chroma = out.data();
+    std::uint8_t* luma = chroma + static_cast<std::size_t>(half) * rows;
+    for (int y = 0; y < rows; ++y) {
+      for (int x = 0; x < half; ++x) luma[static_cast<std::size_t>(y) * half + x] = at(0, x, y, half, rows);
+      for (int x = 0; x < half / 2; ++x) {
+        chroma[static_cast<std::size_t>(y) * half + 2 * x] = at(1, x, y, half / 2, rows);
+        chroma[static_cast<std::size_t>(y) * half + 2 * x + 1] = at(2, x, y, half / 2, rows);
+      }
     }
     return out;
   }

@@ -356,6 +356,64 @@ TEST_F(ChipCodingTest, DecodesSamplesToSignedYuy2InMemory) {
   EXPECT_EQ(chip.Statistics().picturesDecoded, 2u);
 }
 
+// A whole 720p picture (three components, as an MXF file carries it) decoded to memory by each chip of
+// the two-chip high-definition codec: the chroma chip (mode 6) puts out the picture at half size, rows of
+// Cb Cr then the luma rows, 640 bytes a row; the luma chip (mode 5) the luma plane. Each share is 1280 x
+// 720 bytes, what its DMA channel takes, so nothing is left in the port for the next frame.
+TEST_F(ChipCodingTest, DecodesAWhole720pPictureToEachChipsShareOfTheHighDefinitionFrame) {
+  // Left half light and bluish, right half dark and reddish.
+  VideoPicture picture;
+  picture.Resize(1280, 720);
+  for (int y = 0; y < 720; ++y)
+    for (int x = 0; x < 1280; ++x) {
+      const bool left = x < 640;
+      picture.y[static_cast<std::size_t>(y) * 1280 + x] = left ? 200 : 50;
+      if (x % 2 == 0) {
+        picture.cb[static_cast<std::size_t>(y) * 640 + x / 2] = left ? 170 : 90;
+        picture.cr[static_cast<std::size_t>(y) * 640 + x / 2] = left ? 60 : 190;
+      }
+    }
+  std::vector<std::uint8_t> cs;
+  ASSERT_TRUE(EncodePicture(picture, ComponentSet::Yuv422, EncoderSettings{}, 2, cs));
+  ASSERT_TRUE(driver.Boot(BuildRawFirmwareImage(FirmwareKind::Decoder), false, kBootCodeDecoder));
+  driver.WriteWord(kHostWord(19), 0x00100000);
+  driver.WriteWord(kHostWord(3), 1280u << 16);
+  driver.WriteWord(kHostWord(4), 720u << 16);
+  const auto near = [](std::uint8_t signedValue, int expected) {
+    return std::abs((signedValue ^ 0x80) - expected) <= 6;
+  };
+  for (std::uint32_t mode : {6u, 5u}) {
+    SCOPED_TRACE(mode);
+    std::vector<std::uint8_t> sample = ChipDriver::Bytes(
+        {0xFFFFFFF0, 1, 0x01000000u | mode << 16, static_cast<std::uint32_t>((cs.size() + 3) / 4)});
+    sample.insert(sample.end(), cs.begin(), cs.end());
+    sample.resize((sample.size() + 3) / 4 * 4);
+    PushSample(driver, sample);
+    driver.OpenSlot(0, 0);
+    auto pixels = driver.Pull(0, 1280 * 720 / 4, 3000ms);
+    driver.CloseSlot(0);
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(driver.Level(0), 0u);
+    const auto bytes = ChipDriver::Bytes(*pixels);
+    if (mode == 5) {
+      for (const int x : {0, 639, 640, 1279}) {
+        EXPECT_TRUE(near(bytes[700 * 1280 + x], x < 640 ? 200 : 50)) << x;
+      }
+      continue;
+    }
+    const std::uint8_t* luma = bytes.data() + 640 * 360;
+    for (const int y : {0, 359}) {
+      for (const int x : {0, 319, 320, 639}) {
+        EXPECT_TRUE(near(luma[y * 640 + x], x < 320 ? 200 : 50)) << x << "," << y;
+      }
+      for (const int pair : {0, 159, 160, 319}) {
+        EXPECT_TRUE(near(bytes[y * 640 + 2 * pair], pair < 160 ? 170 : 90)) << pair << "," << y;
+        EXPECT_TRUE(near(bytes[y * 640 + 2 * pair + 1], pair < 160 ? 60 : 190)) << pair << "," << y;
+      }
+    }
+  }
+}
+
 TEST_F(ChipCodingTest, DecodesToTheVideoOutputWithoutAMemoryTarget) {
   const auto sink = std::make_shared<VideoSink>();
   chip.SetVideoOutput(sink);
