@@ -15,8 +15,16 @@ class PollTimer {
   // The longest sleep between two polls when the device tells of no change.
   static constexpr ULONGLONG kLongestSleep = 20000;  // 2 ms in 100 ns units
 
+  // Sanitizer builds run everything, the simulated chips included, several times slower than real time;
+  // their loops allow as many times the time (as each poll's own cost stretched them when polls spun).
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+  static constexpr ULONGLONG kTimeScale = 4;
+#else
+  static constexpr ULONGLONG kTimeScale = 1;
+#endif
+
   PollTimer(ULONG polls, ULONG stepMicroseconds)
-      : step_(stepMicroseconds), allowed_(10ULL * polls * stepMicroseconds) {}
+      : step_(stepMicroseconds), allowed_(10ULL * kTimeScale * polls * stepMicroseconds) {}
 
   // After an empty poll: false once the loop's time is spent (counted from the first empty poll), else
   // waits for the next poll and returns true.

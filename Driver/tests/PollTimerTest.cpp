@@ -29,7 +29,7 @@ TEST(PollTimer, TheHeaderSearchLastsItsThreeHundredMillisecondsInAFewSleeps) {
   EXPECT_GE(spent.time, std::chrono::milliseconds(300));
   EXPECT_LT(spent.time, std::chrono::seconds(3));
   // Not 12000 polls: one for each of the longest sleeps, give or take.
-  EXPECT_LE(spent.waits, 300 / 2 + 10);
+  EXPECT_LE(spent.waits, static_cast<int>(300 * PollTimer::kTimeScale / 2 + 10));
 }
 
 TEST(PollTimer, AtDispatchLevelTheLoopStallsForItsTime) {

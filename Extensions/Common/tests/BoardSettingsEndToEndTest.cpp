@@ -679,9 +679,18 @@ TEST_F(BoardSettingsEndToEnd, ATwoChipCaptureKeepsBothHalves) {
   EXPECT_EQ(block.chip[0].chipActive, 1);
   EXPECT_EQ(block.chip[1].chipActive, 1);
   ASSERT_TRUE(SUCCEEDED(control_->Run()));
-  ASSERT_TRUE(WaitForSamples(4));
+  // The chips' first pictures after their boot may miss the header search on a slow host (a sanitizer
+  // build): an empty sample then; every sample with data holds both halves of one field.
+  auto captured = [this] {
+    size_t n = 0;
+    for (const dstest::Received& sample : Renderer()->Samples()) n += sample.data.empty() ? 0 : 1;
+    return n;
+  };
+  for (int n = 0; n < 1000 && captured() < 4; ++n) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(SUCCEEDED(control_->Stop()));
+  EXPECT_GE(captured(), 4u);
   for (const dstest::Received& sample : Renderer()->Samples()) {
+    if (sample.data.empty()) continue;
     ASSERT_GT(sample.data.size(), 32u);
     const size_t luma = 16 + 4ull * (static_cast<size_t>(sample.data[12]) << 24 | sample.data[13] << 16 |
                                      sample.data[14] << 8 | sample.data[15]);

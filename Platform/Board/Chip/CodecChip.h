@@ -48,7 +48,7 @@ struct CodecChipConfig {
   bool present = true;              // an absent chip reads 0 everywhere and ignores writes
   int fifoPortWords = 256;          // depth of the register-visible part of a port; whole fields queue behind
   int encoderThreads = 0;  // OpenJPEG threads of a picture coded from memory or decoded; 0 = one per core
-  int codingEngines = 4;            // pictures the encoder codes at once (live video)
+  int codingEngines = 8;   // pictures the encoder codes at once (live video), one thread each
   // The encoder codes the first picture of its settings and size only and sends that code-stream (behind
   // each picture's own header) for the later ones: for measures of the host side without the coding load.
   bool reuseCodeStreams = false;

@@ -344,7 +344,11 @@ class EncoderLoop {
     }
     picture.frameNumber = frameNumber;
     picture.field = field;
-    Emit(std::move(picture), s, frameNumber, g.field ? field : 0, start, 1);
+    // The first picture after a boot takes all of the chip's OpenJPEG threads: a host that has just booted
+    // the chip waits for it, and the engines are idle. Later pictures take one thread of their engine each.
+    Emit(std::move(picture), s, frameNumber, g.field ? field : 0, start,
+         firstPicture_ ? host_.CodecThreads() : 1);
+    firstPicture_ = false;
     return true;
   }
 
@@ -358,6 +362,7 @@ class EncoderLoop {
   int scheduledStride_ = 0;
   bool scheduledPaired_ = false;
   std::int64_t lastIndex_ = -1;
+  bool firstPicture_ = true;
 };
 
 }  // namespace
