@@ -38,7 +38,7 @@ TEST(PollTimer, AtDispatchLevelTheLoopStallsForItsTime) {
   const tSpent spent = RunOut(PollTimer(50, 50));  // an I2C wait: 2.5 ms
   KeLowerIrql(old);
   EXPECT_GE(spent.time, std::chrono::microseconds(2500));
-  EXPECT_LE(spent.waits, 50);
+  EXPECT_LE(spent.waits, static_cast<int>(50 * PollTimer::kTimeScale));
 }
 
 }  // namespace
