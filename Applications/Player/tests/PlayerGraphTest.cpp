@@ -225,6 +225,8 @@ TEST_F(PlayerGraphTest, StopThenPlayStartsAFileAgainFromItsFirstRecord) {
 
   ASSERT_EQ(S_OK, graph.RunGraph());
   ASSERT_TRUE(WaitForFrames(stopped + 1));
+  // Stopped again, the renderer keeps its frames still while they are read.
+  EXPECT_EQ(S_OK, graph.StopAndRewind());
   EXPECT_EQ(first, RenderedFrame(graph.filterGraph, stopped));
 }
 
