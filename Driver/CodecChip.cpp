@@ -295,7 +295,7 @@ bool CodecChip::LoadFirmware(const std::u16string& path) {
   std::vector<UCHAR> buffer(capacity, 0);
   FirmwareFile file;
   if (!file.Open(path)) return false;
-  firmwareKind_ = kind;
+  firmwareKind_.store(kind, std::memory_order_relaxed);
   ULONGLONG size = 0;
   if (!file.Size(size) || size > capacity) return false;
   ULONG bytesRead = 0;

@@ -118,7 +118,7 @@ class CodecChip {
   LONG Index() const { return index_; }
   ULONG ModeWord() const { return modeWord_.load(); }
   PVOID Owner() const { return owner_.load(); }
-  eFirmwareKind FirmwareKind() const { return firmwareKind_; }
+  eFirmwareKind FirmwareKind() const { return firmwareKind_.load(std::memory_order_relaxed); }
   // Present with a revision of at least 1.
   bool Ready() const { return present_ && revision_ >= 1; }
 
@@ -143,7 +143,8 @@ class CodecChip {
   ULONG chipBase_ = 0;
   LONG revision_ = -1;
   bool present_ = false;
-  eFirmwareKind firmwareKind_ = eFirmwareKind::kRaw;
+  // Set by a firmware load on a boot; read by the live programming of a running pin on another thread.
+  std::atomic<eFirmwareKind> firmwareKind_{eFirmwareKind::kRaw};
   // Read by the deferred procedure call while a pin's state change may set them.
   std::atomic<ULONG> modeWord_{0};
   std::atomic<PVOID> owner_{nullptr};
