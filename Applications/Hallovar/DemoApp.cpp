@@ -1,8 +1,8 @@
 #include "Applications/Hallovar/DemoApp.h"
 
 #include "Applications/Hallovar/DemoDlg.h"
-#include "Filters/Common/UiBridge/FilterMessageBoxUi.h"
 #include "Platform/Com/ComApi.h"
+#include "Platform/Ui/MessageBox.h"
 
 CDemoApp::CDemoApp() : CWinApp("Hallovar") {}
 
@@ -10,7 +10,7 @@ BOOL CDemoApp::InitInstance() {
   CWinApp::InitInstance();
   SetRegistryKey("Norwend");
   CoInitialize(nullptr);
-  ztc::filters::EnableFilterMessageBoxes();
+  ztc::ui::InstallMessageBoxPresenter();
   {
     CDemoDlg dlg;
     m_pMainWnd = &dlg;

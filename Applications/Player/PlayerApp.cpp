@@ -1,9 +1,9 @@
 #include "Applications/Player/PlayerApp.h"
 
 #include "Applications/Player/PlayerDlg.h"
-#include "Filters/Common/UiBridge/FilterMessageBoxUi.h"
 #include "Platform/Com/ComApi.h"
 #include "Platform/DirectShow/Qt/QtVideoWindow.h"
+#include "Platform/Ui/MessageBox.h"
 
 CPlayerApp::CPlayerApp() : CWinApp("Orvane") {}
 
@@ -11,7 +11,7 @@ BOOL CPlayerApp::InitInstance() {
   CWinApp::InitInstance();
   CoInitialize(nullptr);
   dshow::qt::InstallVideoWindow();
-  ztc::filters::EnableFilterMessageBoxes();
+  ztc::ui::InstallMessageBoxPresenter();
   SetRegistryKey("Norwend");
   {
     CPlayerDlg dlg;

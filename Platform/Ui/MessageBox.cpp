@@ -87,18 +87,11 @@ int ShowHere(QWidget* owner, const QString& text, const QString& caption, UINT t
 
 }  // namespace
 
-int DefaultAnswer(UINT type) {
-  switch (type & MB_TYPEMASK) {
-    case MB_ABORTRETRYIGNORE:
-      return IDABORT;
-    case MB_YESNOCANCEL:
-    case MB_YESNO:
-      return IDYES;
-    case MB_RETRYCANCEL:
-      return IDRETRY;
-    default:
-      return IDOK;
-  }
+void InstallMessageBoxPresenter() {
+  SetMessageBoxPresenter([](std::u16string_view text, std::u16string_view caption, UINT type) {
+    return MessageBox(nullptr, QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())),
+                      QString::fromUtf16(caption.data(), static_cast<qsizetype>(caption.size())), type);
+  });
 }
 
 MessageBoxScript::MessageBoxScript() {

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "Platform/Ui/MessageBoxService.h"
 #include "Platform/Ui/UiThread.h"
 #include "Platform/Ui/WinUser.h"
 
@@ -18,8 +19,8 @@ int MessageBox(QWidget* owner, const QString& text, const QString& caption, UINT
 
 namespace ztc::ui {
 
-// The answer a box gives when nobody presses a button: the first button of its kind (IDOK, IDABORT, IDYES,
-// IDRETRY).
-int DefaultAnswer(UINT type);
+// Makes these boxes the presenter of the message box service (ShowMessageBox), so that code without Qt (the
+// stream filters) shows its boxes here. Called once at start-up by programs and tests that show them.
+void InstallMessageBoxPresenter();
 
 }  // namespace ztc::ui

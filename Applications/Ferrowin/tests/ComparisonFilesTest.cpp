@@ -52,7 +52,7 @@ TEST(ComparisonFiles, DerivedNames) {
 }
 
 // The quality search: the qualities it tries for files that are too big, too small, or in the band.
-TEST(ComparisonFiles, QualitySearchTriesTheDescribedQualities) {
+TEST(ComparisonFiles, QualitySearchHalvesDownAndUpUntilTheSizeIsInItsBand) {
   auto run = [](UINT target, const std::function<DWORD(int)>& sizeAt) {
     ferrowin::QualitySearch search;
     std::vector<int> tried{search.q};

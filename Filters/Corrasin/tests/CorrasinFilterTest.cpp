@@ -11,13 +11,13 @@
 #include "Filters/Common/Testing/CodeStreams.h"
 #include "Filters/Common/Testing/GraphHarness.h"
 #include "Filters/Common/Testing/GraphTestFilters.h"
-#include "Filters/Common/UiBridge/FilterMessageBoxUi.h"
 #include "Filters/Corrasin/tests/MxfTestFile.h"
 #include "Filters/Corrasin/tests/StreamFileBuilder.h"
 #include "Include/MediaSubtypes.h"
 #include "Platform/Com/OleString.h"
 #include "Platform/DirectShow/MediaType.h"
 #include "Platform/Formats/VideoFormats.h"
+#include "Platform/Ui/MessageBox.h"
 #include "Platform/Ui/MessageBoxScript.h"
 #include "Platform/Ui/Testing/UiTestApplication.h"
 
@@ -44,7 +44,7 @@ class CorrasinTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ztc::ui::testing::UiApplication();
-    ztc::filters::EnableFilterMessageBoxes();
+    ztc::ui::InstallMessageBoxPresenter();
     ASSERT_EQ(RegisterPlugin("Corrasin.so"), S_OK);
     source = Create<IBaseFilter>(CLSID_StreamFileSource, IID_IBaseFilter);
     ASSERT_NE(source, nullptr);

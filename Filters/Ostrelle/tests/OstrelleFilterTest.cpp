@@ -17,6 +17,7 @@
 #include "Filters/Ostrelle/OstrelleTexts.h"
 #include "Include/MediaSubtypes.h"
 #include "Platform/Net/Socket.h"
+#include "Platform/Ui/MessageBoxService.h"
 
 namespace {
 
@@ -26,17 +27,12 @@ struct ShownBox {
 std::mutex g_boxesLock;
 std::vector<ShownBox> g_boxes;
 
-}  // namespace
-
-// The process's message box entry point, which the filters look up: records every box and answers OK.
-extern "C" __attribute__((visibility("default"))) int ZtcFilterMessageBoxW(const char16_t* text,
-                                                                           const char16_t* caption, UINT) {
+// The process's message box presenter while the tests run: records every box and answers OK.
+int RecordBox(std::u16string_view text, std::u16string_view caption, UINT) {
   std::lock_guard lock(g_boxesLock);
-  g_boxes.push_back({text, caption});
+  g_boxes.push_back({std::u16string(text), std::u16string(caption)});
   return IDOK;
 }
-
-namespace {
 
 using namespace net_testing;
 using Datagrams = std::vector<std::vector<BYTE>>;
@@ -109,6 +105,7 @@ class NetSource : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(RegisterPlugin("Ostrelle.so"), S_OK);
+    ztc::ui::SetMessageBoxPresenter(RecordBox);
     std::lock_guard lock(g_boxesLock);
     g_boxes.clear();
   }

@@ -21,13 +21,13 @@
 #include "Filters/Common/Testing/CodeStreams.h"
 #include "Filters/Common/Testing/GraphHarness.h"
 #include "Filters/Common/Testing/GraphTestFilters.h"
-#include "Filters/Common/UiBridge/FilterMessageBoxUi.h"
 #include "Filters/Vessenor/StreamFileSink.h"
 #include "Include/MediaSubtypes.h"
 #include "Platform/Com/OleString.h"
 #include "Platform/Files/FileApi.h"
 #include "Platform/Formats/VideoFormats.h"
 #include "Platform/Ui/DialogControls.h"
+#include "Platform/Ui/MessageBox.h"
 #include "Platform/Ui/MessageBoxScript.h"
 #include "Platform/Ui/Testing/UiTestApplication.h"
 #include "Tools/PropertyPageHost/PropertyPageFrame.h"
@@ -80,7 +80,7 @@ class VessenorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ztc::ui::testing::UiApplication();
-    ztc::filters::EnableFilterMessageBoxes();
+    ztc::ui::InstallMessageBoxPresenter();
     ASSERT_EQ(RegisterPlugin("Vessenor.so"), S_OK);
     writer = Create<IBaseFilter>(CLSID_StreamFileWriter, IID_IBaseFilter);
     ASSERT_NE(writer, nullptr);

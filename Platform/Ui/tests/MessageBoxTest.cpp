@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <atomic>
 #include <thread>
 
 #include "Platform/Ui/MessageBox.h"
@@ -54,5 +55,30 @@ TEST(MessageBox, CallFromAnotherThreadIsShownOnTheUiThreadAndAnswered) {
   const auto calls = script.Calls();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].text, "From a worker");
+  EXPECT_TRUE(calls[0].onUiThread);
+}
+
+// The service without Qt: without a presenter the box's default answer; with the installed dialog presenter,
+// a box from a worker thread reaches the script with its text, caption and type, and the script's answer.
+TEST(MessageBoxService, WithoutPresenterDefaultAnswerWithInstalledPresenterTheDialogBox) {
+  ztc::ui::testing::UiApplication();
+  MessageBoxScript script;
+  ztc::ui::SetMessageBoxPresenter(nullptr);
+  EXPECT_EQ(ztc::ui::ShowMessageBox(u"Could not open", u"Filter error", MB_YESNO | MB_ICONERROR), IDYES);
+  EXPECT_TRUE(script.Calls().empty());
+
+  ztc::ui::InstallMessageBoxPresenter();
+  script.QueueAnswer(IDCANCEL);
+  std::atomic<int> answer{0};
+  std::thread worker([&] { answer = ztc::ui::ShowMessageBox(u"Disk full", u"Writer", MB_OKCANCEL); });
+  EXPECT_TRUE(ztc::ui::testing::ProcessEventsUntil([&] { return answer.load() != 0; }));
+  worker.join();
+  ztc::ui::SetMessageBoxPresenter(nullptr);
+  EXPECT_EQ(answer.load(), IDCANCEL);
+  const auto calls = script.Calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].text, "Disk full");
+  EXPECT_EQ(calls[0].caption, "Writer");
+  EXPECT_EQ(calls[0].type, MB_OKCANCEL);
   EXPECT_TRUE(calls[0].onUiThread);
 }
