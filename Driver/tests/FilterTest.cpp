@@ -180,13 +180,12 @@ class Filters : public ::testing::Test {
     ClosePin(pin);
   }
   // The codec filter's decode of the kind to the output subtype the filter offers for it, both pins running.
-  void OpenDecode(eRangeKind kind, const GUID& subtype, KsHandle& input, KsHandle& output,
-                  KS_DATAFORMAT_VIDEOINFOHEADER2* offeredOut = nullptr) {
+  // Opens the codec filter's input pin in the given range and its output in the format the filter offers for
+  // the wanted range, and runs both.
+  void OpenCodecPins(const KS_DATARANGE_VIDEO2& inputRange, const KS_DATARANGE_VIDEO2& want, KsHandle& input,
+                     KsHandle& output, KS_DATAFORMAT_VIDEOINFOHEADER2* offeredOut) {
     KsHandle codec = Open(kCodecFilter);
-    ASSERT_EQ(CreatePin(codec, 1, FormatOf(MakeDataRange(kind, eRangeCoding::Compressed)), input),
-              STATUS_SUCCESS);
-    KS_DATARANGE_VIDEO2 want = MakeDataRange(kind, eRangeCoding::Yuy2);
-    want.DataRange.SubFormat = subtype;
+    ASSERT_EQ(CreatePin(codec, 1, FormatOf(inputRange), input), STATUS_SUCCESS);
     KS_DATAFORMAT_VIDEOINFOHEADER2 offered{};
     ULONG size = 0;
     ASSERT_EQ(ztc::ks::DataIntersection(codec, 0, &want.DataRange, &offered, sizeof(offered), &size),
@@ -196,6 +195,17 @@ class Filters : public ::testing::Test {
     ASSERT_EQ(CreatePin(codec, 0, offered, output), STATUS_SUCCESS);
     ASSERT_EQ(ztc::ks::SetPinState(output, KSSTATE_RUN), STATUS_SUCCESS);
     ASSERT_EQ(ztc::ks::SetPinState(input, KSSTATE_RUN), STATUS_SUCCESS);
+  }
+  void OpenDecode(eRangeKind kind, const GUID& subtype, KsHandle& input, KsHandle& output,
+                  KS_DATAFORMAT_VIDEOINFOHEADER2* offeredOut = nullptr) {
+    KS_DATARANGE_VIDEO2 want = MakeDataRange(kind, eRangeCoding::Yuy2);
+    want.DataRange.SubFormat = subtype;
+    OpenCodecPins(MakeDataRange(kind, eRangeCoding::Compressed), want, input, output, offeredOut);
+  }
+  void OpenEncode(eRangeKind kind, KsHandle& input, KsHandle& output,
+                  KS_DATAFORMAT_VIDEOINFOHEADER2* offeredOut = nullptr) {
+    OpenCodecPins(MakeDataRange(kind, eRangeCoding::Yuy2), MakeDataRange(kind, eRangeCoding::Compressed),
+                  input, output, offeredOut);
   }
   void OpenHdDecode(KsHandle& input, KsHandle& output) {
     KS_DATAFORMAT_VIDEOINFOHEADER2 offered{};
@@ -888,21 +898,10 @@ TEST_F(Filters, AMalformedTwoSegmentDecodeInputFailsWithoutATransfer) {
 
 TEST_F(Filters, TheCodecEncodesARawFrame) {
   Boot(BoardVariant::TwoChipSd);
-  KsHandle codec = Open(kCodecFilter);
-  KsHandle input = 0;
-  ASSERT_EQ(CreatePin(codec, 1, FormatOf(MakeDataRange(eRangeKind::NtscFrame, eRangeCoding::Yuy2)), input),
-            STATUS_SUCCESS);
-  KS_DATARANGE_VIDEO2 want = MakeDataRange(eRangeKind::NtscFrame, eRangeCoding::Compressed);
+  KsHandle input = 0, output = 0;
   KS_DATAFORMAT_VIDEOINFOHEADER2 offered{};
-  ULONG size = 0;
-  ASSERT_EQ(ztc::ks::DataIntersection(codec, 0, &want.DataRange, &offered, sizeof(offered), &size),
-            STATUS_SUCCESS);
+  ASSERT_NO_FATAL_FAILURE(OpenEncode(eRangeKind::NtscFrame, input, output, &offered));
   EXPECT_EQ(offered.DataFormat.SubFormat, MEDIASUBTYPE_J2kCompressed);
-  offered.DataFormat.FormatSize = sizeof(offered);
-  KsHandle output = 0;
-  ASSERT_EQ(CreatePin(codec, 0, offered, output), STATUS_SUCCESS);
-  ASSERT_EQ(ztc::ks::SetPinState(output, KSSTATE_RUN), STATUS_SUCCESS);
-  ASSERT_EQ(ztc::ks::SetPinState(input, KSSTATE_RUN), STATUS_SUCCESS);
 
   // One YUY2 frame of the test pattern with frame number 77.
   board::VideoPicture picture;
@@ -930,20 +929,8 @@ TEST_F(Filters, TheCodecEncodesARawFrame) {
 
 TEST_F(Filters, AnEncodeInputStepsToPauseOnlyOnceTheWorkersHaveLetGoOfItsFrames) {
   Boot(BoardVariant::TwoChipSd);
-  KsHandle codec = Open(kCodecFilter);
-  KsHandle input = 0;
-  ASSERT_EQ(CreatePin(codec, 1, FormatOf(MakeDataRange(eRangeKind::NtscFrame, eRangeCoding::Yuy2)), input),
-            STATUS_SUCCESS);
-  KS_DATARANGE_VIDEO2 want = MakeDataRange(eRangeKind::NtscFrame, eRangeCoding::Compressed);
-  KS_DATAFORMAT_VIDEOINFOHEADER2 offered{};
-  ULONG size = 0;
-  ASSERT_EQ(ztc::ks::DataIntersection(codec, 0, &want.DataRange, &offered, sizeof(offered), &size),
-            STATUS_SUCCESS);
-  offered.DataFormat.FormatSize = sizeof(offered);
-  KsHandle output = 0;
-  ASSERT_EQ(CreatePin(codec, 0, offered, output), STATUS_SUCCESS);
-  ASSERT_EQ(ztc::ks::SetPinState(output, KSSTATE_RUN), STATUS_SUCCESS);
-  ASSERT_EQ(ztc::ks::SetPinState(input, KSSTATE_RUN), STATUS_SUCCESS);
+  KsHandle input = 0, output = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenEncode(eRangeKind::NtscFrame, input, output));
   // The chips take no input, so a worker holds the frame until its transfer wait runs out.
   board::CodecChipFaults faults;
   faults.refusesInput = true;
