@@ -189,6 +189,29 @@ TEST_F(Transfer, PresentationTimesStartAtZeroAfterEachClaim) {
   }
 }
 
+// A closed queue refuses new requests (the pin deletes their clones) but serves those already queued; once
+// it opens again the capture goes on.
+TEST_F(Transfer, AClosedQueueRefusesNewRequestsAndServesTheQueuedOnes) {
+  Boot(BoardConfig::ForVariant(BoardVariant::TwoChipSd), kFunctionCaptureNtsc, true);
+  ASSERT_EQ(ztc::ks::SetPinState(pin_, KSSTATE_RUN), STATUS_SUCCESS);
+  std::vector<UCHAR> data;
+  ztc::ks::FrameInfo info;
+  ASSERT_EQ(Collect(data, info), STATUS_SUCCESS);
+  ASSERT_EQ(report_->refused, 0u);
+  report_->device->DisableQueue(report_->modeWord);
+  // Each collected frame goes back to the pin, which asks for a request again.
+  for (int n = 0; n < 20 && report_->refused == 0; ++n) Collect(data, info, 300);
+  EXPECT_GT(report_->refused, 0u);
+  report_->device->EnableQueue(report_->modeWord);
+  const ULONG refused = report_->refused;
+  bool captured = false;
+  for (int n = 0; n < 20 && !captured; ++n) {
+    captured = Collect(data, info, 300) == STATUS_SUCCESS && data.size() > 16;
+  }
+  EXPECT_TRUE(captured);
+  EXPECT_EQ(report_->refused, refused);
+}
+
 // The service routine's decoding of the bridge's interrupt control word: a source counts only with the PCI
 // interrupt enable, its own enable and its active bit.
 TEST(InterruptControl, EachSourceNeedsThePciEnableItsEnableAndItsActiveBit) {
@@ -505,6 +528,41 @@ TEST_F(Transfer, RenderSamplesGoByDmaAndAStalledOneRestartsTheChip) {
   before = chains();
   Render(field);
   EXPECT_EQ(chains(), before + 1);
+}
+
+// The last request that a closed queue's worker takes carries the end-of-stream flag; one served while the
+// queue was open does not.
+TEST_F(Transfer, TheLastRequestServedAfterTheQueueClosedIsMarkedEndOfStream) {
+  Boot(BoardConfig::ForVariant(BoardVariant::TwoChipSd), kFunctionCaptureNtsc, true);
+  ASSERT_EQ(ztc::ks::SetPinState(pin_, KSSTATE_RUN), STATUS_SUCCESS);
+  std::vector<UCHAR> field;
+  ztc::ks::FrameInfo info;
+  for (int n = 0; n < 10 && field.size() <= 16; ++n) ASSERT_EQ(Collect(field, info), STATUS_SUCCESS);
+  ASSERT_GT(field.size(), 16u);
+  ASSERT_EQ(ztc::ks::SetPinState(pin_, KSSTATE_STOP), STATUS_SUCCESS);
+  OpenRender();
+  // The first sample stalls in its transfer while the second waits in the queue; the queue then closes.
+  Board().SetDmaStall(0, true);
+  Board().SetDmaStall(1, true);
+  ztc::ks::FrameInfo sample;
+  sample.dataUsed = static_cast<ULONG>(field.size());
+  for (int n = 0; n < 2; ++n) {
+    ASSERT_EQ(ztc::ks::SubmitFrame(renderPin_, field.data(), sample.dataUsed, sample), STATUS_SUCCESS);
+  }
+  for (int n = 0; n < 300 && report_->renderRequests < 2; ++n) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(report_->renderRequests, 2u);
+  report_->device->DisableQueue(report_->modeWord);
+  Board().SetDmaStall(0, false);
+  Board().SetDmaStall(1, false);
+  for (int n = 0; n < 300 && ztc::ks::PendingFrames(renderPin_) != 0; ++n) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(ztc::ks::PendingFrames(renderPin_), 0u);
+  constexpr ULONG kEndOfStreamFlag = 0x200;
+  EXPECT_EQ(report_->renderHeaders[0]->OptionsFlags & kEndOfStreamFlag, 0u);
+  EXPECT_EQ(report_->renderHeaders[1]->OptionsFlags & kEndOfStreamFlag, kEndOfStreamFlag);
 }
 
 }  // namespace

@@ -137,12 +137,14 @@ NTSTATUS TestPinProcess(PKSPIN pin) {
     request->OutputBytes = EnvironmentValue("ZTC_TEST_OUTPUT_BYTES", 0);
     request->FrameTime = tressil::testing::kTestFrameTime;
     KsStreamPointerAdvanceOffsetsAndUnlock(leading.Get(), 0, 0, TRUE);
+    PKSSTREAM_HEADER header = clone.Get()->StreamHeader;
     if (!device->SubmitRequest(pin, clone.Get())) {
       ++report.refused;
       clone.Delete();
     } else {
       clone.Reset();
       ++submitted;
+      if (render) report.renderHeaders[report.renderRequests++ % report.kRenderHeaders] = header;
     }
   }
 }
@@ -162,7 +164,7 @@ NTSTATUS TestPinSetState(PKSPIN pin, KSSTATE to, KSSTATE from) {
     if (word < 0)
       status = STATUS_DEVICE_BUSY;
     else
-      object->modeWord = static_cast<ULONG>(word);
+      report.modeWord = object->modeWord = static_cast<ULONG>(word);
   } else if (from == KSSTATE_ACQUIRE && to == KSSTATE_PAUSE) {
     status = device->ConfigureChips(object->modeWord, filter);
   } else if (from == KSSTATE_PAUSE && to == KSSTATE_RUN) {
@@ -201,6 +203,8 @@ extern "C" NTSTATUS DriverEntry(PDRIVER_OBJECT driverObject, PUNICODE_STRING reg
   cloneHeld = false;
   heldClone = nullptr;
   submitted = 0;
+  report.refused = 0;
+  report.renderRequests = 0;
   const tressil::tDriverDispatch board = tressil::DriverDispatchTable();
   tressil::tDriverDispatch dispatch;
   dispatch.device = board.device;
