@@ -197,19 +197,19 @@ TEST_F(Transfer, AClosedQueueRefusesNewRequestsAndServesTheQueuedOnes) {
   std::vector<UCHAR> data;
   ztc::ks::FrameInfo info;
   ASSERT_EQ(Collect(data, info), STATUS_SUCCESS);
-  ASSERT_EQ(report_->refused, 0u);
+  ASSERT_EQ(report_->refused.load(), 0u);
   report_->device->DisableQueue(report_->modeWord);
   // Each collected frame goes back to the pin, which asks for a request again.
-  for (int n = 0; n < 20 && report_->refused == 0; ++n) Collect(data, info, 300);
-  EXPECT_GT(report_->refused, 0u);
+  for (int n = 0; n < 20 && report_->refused.load() == 0; ++n) Collect(data, info, 300);
+  EXPECT_GT(report_->refused.load(), 0u);
   report_->device->EnableQueue(report_->modeWord);
-  const ULONG refused = report_->refused;
+  const ULONG refused = report_->refused.load();
   bool captured = false;
   for (int n = 0; n < 20 && !captured; ++n) {
     captured = Collect(data, info, 300) == STATUS_SUCCESS && data.size() > 16;
   }
   EXPECT_TRUE(captured);
-  EXPECT_EQ(report_->refused, refused);
+  EXPECT_EQ(report_->refused.load(), refused);
 }
 
 // The service routine's decoding of the bridge's interrupt control word: a source counts only with the PCI
@@ -397,7 +397,7 @@ TEST_F(Transfer, AOneChipCaptureWhoseHeaderDoesNotComeBootsTheChipAgainAndCaptur
     if (info.dataUsed > 16) ++good;
   }
   EXPECT_EQ(good, 3);
-  EXPECT_EQ(report_->refused, 0u);
+  EXPECT_EQ(report_->refused.load(), 0u);
 }
 
 // Boot code 0xFF10 completes a boot whatever firmware the chip runs: the device's deferred call programs
@@ -549,10 +549,10 @@ TEST_F(Transfer, TheLastRequestServedAfterTheQueueClosedIsMarkedEndOfStream) {
   for (int n = 0; n < 2; ++n) {
     ASSERT_EQ(ztc::ks::SubmitFrame(renderPin_, field.data(), sample.dataUsed, sample), STATUS_SUCCESS);
   }
-  for (int n = 0; n < 300 && report_->renderRequests < 2; ++n) {
+  for (int n = 0; n < 300 && report_->renderRequests.load() < 2; ++n) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  ASSERT_EQ(report_->renderRequests, 2u);
+  ASSERT_EQ(report_->renderRequests.load(), 2u);
   report_->device->DisableQueue(report_->modeWord);
   Board().SetDmaStall(0, false);
   Board().SetDmaStall(1, false);

@@ -144,7 +144,10 @@ NTSTATUS TestPinProcess(PKSPIN pin) {
     } else {
       clone.Reset();
       ++submitted;
-      if (render) report.renderHeaders[report.renderRequests++ % report.kRenderHeaders] = header;
+      if (render) {
+        report.renderHeaders[report.renderRequests % report.kRenderHeaders] = header;
+        ++report.renderRequests;
+      }
     }
   }
 }
