@@ -83,6 +83,17 @@ class Transfer : public ::testing::Test {
     ASSERT_EQ(ztc::ks::CreatePin(renderFilter_, 0, &format.DataFormat, &renderPin_), STATUS_SUCCESS);
     ASSERT_EQ(ztc::ks::SetPinState(renderPin_, KSSTATE_RUN), STATUS_SUCCESS);
   }
+  // Captures one field on the capture pin, stops it and opens a render pin to send the field to.
+  void CaptureFieldThenOpenRender(std::vector<UCHAR>& field) {
+    Boot(BoardConfig::ForVariant(BoardVariant::TwoChipSd), kFunctionCaptureNtsc, true);
+    ASSERT_EQ(ztc::ks::SetPinState(pin_, KSSTATE_RUN), STATUS_SUCCESS);
+    ztc::ks::FrameInfo info;
+    // A field that a loaded host did not code in time comes back empty: take the first that came.
+    for (int n = 0; n < 10 && field.size() <= 16; ++n) ASSERT_EQ(Collect(field, info), STATUS_SUCCESS);
+    ASSERT_GT(field.size(), 16u);
+    ASSERT_EQ(ztc::ks::SetPinState(pin_, KSSTATE_STOP), STATUS_SUCCESS);
+    OpenRender();
+  }
   // Submits one sample to the render pin and waits until the driver has given it back.
   void Render(const std::vector<UCHAR>& sample) {
     ztc::ks::FrameInfo info;
@@ -496,15 +507,9 @@ TEST_F(Transfer, ADecodeOutputSizeBeyondTheFrameIsRefusedWithoutATransfer) {
 }
 
 TEST_F(Transfer, RenderSamplesGoByDmaAndAStalledOneRestartsTheChip) {
-  Boot(BoardConfig::ForVariant(BoardVariant::TwoChipSd), kFunctionCaptureNtsc, true);
-  ASSERT_EQ(ztc::ks::SetPinState(pin_, KSSTATE_RUN), STATUS_SUCCESS);
   std::vector<UCHAR> field;
-  ztc::ks::FrameInfo info;
-  // A field that a loaded host did not code in time comes back empty: take the first that came.
-  for (int n = 0; n < 10 && field.size() <= 16; ++n) ASSERT_EQ(Collect(field, info), STATUS_SUCCESS);
-  ASSERT_GT(field.size(), 16u);
-  ASSERT_EQ(ztc::ks::SetPinState(pin_, KSSTATE_STOP), STATUS_SUCCESS);
-  OpenRender();
+  CaptureFieldThenOpenRender(field);
+  if (HasFatalFailure()) return;
   board::CodecChip* renderChip = board::AsCodecChip(Board().Chip(1));
   ASSERT_NE(renderChip, nullptr);
 
@@ -533,14 +538,9 @@ TEST_F(Transfer, RenderSamplesGoByDmaAndAStalledOneRestartsTheChip) {
 // The last request that a closed queue's worker takes carries the end-of-stream flag; one served while the
 // queue was open does not.
 TEST_F(Transfer, TheLastRequestServedAfterTheQueueClosedIsMarkedEndOfStream) {
-  Boot(BoardConfig::ForVariant(BoardVariant::TwoChipSd), kFunctionCaptureNtsc, true);
-  ASSERT_EQ(ztc::ks::SetPinState(pin_, KSSTATE_RUN), STATUS_SUCCESS);
   std::vector<UCHAR> field;
-  ztc::ks::FrameInfo info;
-  for (int n = 0; n < 10 && field.size() <= 16; ++n) ASSERT_EQ(Collect(field, info), STATUS_SUCCESS);
-  ASSERT_GT(field.size(), 16u);
-  ASSERT_EQ(ztc::ks::SetPinState(pin_, KSSTATE_STOP), STATUS_SUCCESS);
-  OpenRender();
+  CaptureFieldThenOpenRender(field);
+  if (HasFatalFailure()) return;
   // The first sample stalls in its transfer while the second waits in the queue; the queue then closes.
   Board().SetDmaStall(0, true);
   Board().SetDmaStall(1, true);
