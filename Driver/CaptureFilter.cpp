@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "Driver/BoardDriver.h"
+#include "Driver/FilterPropertyCall.h"
 #include "Driver/ModeWord.h"
 #include "Driver/VideoFormat.h"
 #include "Include/BoardProperties.h"
@@ -158,28 +159,22 @@ NTSTATUS CaptureFilter::SetEncoderParameters(PropertyRequest& request, CapturePi
 }
 
 NTSTATUS CaptureFilter::HandleProperty(PIRP irp, PKSIDENTIFIER identifier, PVOID data) {
-  PropertyRequest request(irp, identifier, data);
+  PinnedFilterPropertyCall<CaptureFilter, CapturePin> call(irp, identifier, data);
+  PropertyRequest& request = call.request;
   if (request.Set() != KSPROPSETID_CaptureBoard) return STATUS_NOT_IMPLEMENTED;
-  PKSFILTER ksFilter = KsGetFilterFromIrp(irp);
-  auto* filter = ksFilter == nullptr ? nullptr : static_cast<CaptureFilter*>(ksFilter->Context);
-  BoardDevice* device = DeviceOfFilter(ksFilter);
-  if (filter == nullptr || device == nullptr) return STATUS_INVALID_PARAMETER;
-  HeldPin held(ksFilter, 0);
-  CapturePin* pin = held.Object<CapturePin>();
-  const ULONG modeWord = pin == nullptr ? 0 : pin->modeWord;
+  if (!call.Bound()) return STATUS_INVALID_PARAMETER;
+  call.HoldPin();
   switch (request.Id()) {
     case KSPROPERTY_BOARD_ENCODERPARAMS: {
-      if (!request.IsGet()) return filter->SetEncoderParameters(request, pin);
-      return request.AnswerRecord([&] { return filter->ReadBlock(modeWord); });
+      if (!request.IsGet()) return call.filter->SetEncoderParameters(request, call.pin);
+      return request.AnswerRecord([&] { return call.filter->ReadBlock(call.modeWord); });
     }
-    case KSPROPERTY_BOARD_CHIPREGISTERS: {
-      const bool active[2] = {ChipNamed(modeWord, 0), ChipNamed(modeWord, 1)};
-      return CommonProperties::ChipRegisters(request, *device, active, modeWord);
-    }
+    case KSPROPERTY_BOARD_CHIPREGISTERS:
+      return call.ChipRegisters();
     case KSPROPERTY_BOARD_VIDEOINMODE:
-      return CommonProperties::VideoConnector(request, *device, kVideoInMode);
+      return CommonProperties::VideoConnector(request, *call.device, kVideoInMode);
     case KSPROPERTY_BOARD_I2C:
-      return CommonProperties::I2c(request, *device, filter->i2c);
+      return CommonProperties::I2c(request, *call.device, call.filter->i2c);
     case KSPROPERTY_BOARD_RESERVED:
       return CommonProperties::Reserved();
     default:

@@ -5,6 +5,7 @@
 
 #include "Driver/BoardDriver.h"
 #include "Driver/DriverDescriptors.h"
+#include "Driver/FilterPropertyCall.h"
 #include "Driver/ModeWord.h"
 #include "Driver/VideoFormat.h"
 #include "Include/BoardProperties.h"
@@ -232,23 +233,21 @@ NTSTATUS CodecFilter::RawFrameFormat(PropertyRequest& request, BoardDevice& devi
 }
 
 NTSTATUS CodecFilter::HandleProperty(PIRP irp, PKSIDENTIFIER identifier, PVOID data) {
-  PropertyRequest request(irp, identifier, data);
+  FilterPropertyCall<CodecFilter> call(irp, identifier, data);
+  PropertyRequest& request = call.request;
   if (request.Set() != KSPROPSETID_CodecBoard) return STATUS_NOT_IMPLEMENTED;
-  PKSFILTER ksFilter = KsGetFilterFromIrp(irp);
-  auto* filter = ksFilter == nullptr ? nullptr : static_cast<CodecFilter*>(ksFilter->Context);
-  BoardDevice* device = DeviceOfFilter(ksFilter);
-  if (filter == nullptr || device == nullptr) return STATUS_INVALID_PARAMETER;
+  if (!call.Bound()) return STATUS_INVALID_PARAMETER;
   switch (request.Id()) {
     case KSPROPERTY_BOARD_CODECPARAMS: {
-      if (!request.IsGet()) return filter->SetCodecParameters(request);
-      return request.AnswerRecord([&] { return filter->ReadBlock(); });
+      if (!request.IsGet()) return call.filter->SetCodecParameters(request);
+      return request.AnswerRecord([&] { return call.filter->ReadBlock(); });
     }
     case KSPROPERTY_BOARD_CHIPREGISTERS: {
       const bool active[2] = {false, true};
-      return CommonProperties::ChipRegisters(request, *device, active, filter->modeWord);
+      return CommonProperties::ChipRegisters(request, *call.device, active, call.filter->modeWord);
     }
     case KSPROPERTY_BOARD_RAWFRAMEFORMAT:
-      return filter->RawFrameFormat(request, *device);
+      return call.filter->RawFrameFormat(request, *call.device);
     default:
       return STATUS_NOT_IMPLEMENTED;
   }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Driver/BoardDriver.h"
+#include "Driver/FilterPropertyCall.h"
 #include "Driver/ModeWord.h"
 #include "Driver/VideoFormat.h"
 #include "Include/BoardProperties.h"
@@ -87,40 +88,34 @@ NTSTATUS RenderFilter::SetDecoderParameters(PropertyRequest& request, RenderPin*
 }
 
 NTSTATUS RenderFilter::HandleProperty(PIRP irp, PKSIDENTIFIER identifier, PVOID data) {
-  PropertyRequest request(irp, identifier, data);
+  PinnedFilterPropertyCall<RenderFilter, RenderPin> call(irp, identifier, data);
+  PropertyRequest& request = call.request;
   // The codec set's I2C and reserved ids come here too.
   const bool codecShared =
       request.Set() == KSPROPSETID_CodecBoard &&
       (request.Id() == KSPROPERTY_BOARD_I2C || request.Id() == KSPROPERTY_BOARD_RESERVED);
   if (request.Set() != KSPROPSETID_RenderBoard || codecShared) return STATUS_NOT_IMPLEMENTED;
-  PKSFILTER ksFilter = KsGetFilterFromIrp(irp);
-  auto* filter = ksFilter == nullptr ? nullptr : static_cast<RenderFilter*>(ksFilter->Context);
-  BoardDevice* device = DeviceOfFilter(ksFilter);
-  if (filter == nullptr || device == nullptr) return STATUS_INVALID_PARAMETER;
-  HeldPin held(ksFilter, 0);
-  RenderPin* pin = held.Object<RenderPin>();
-  const ULONG modeWord = pin == nullptr ? 0 : pin->modeWord;
+  if (!call.Bound()) return STATUS_INVALID_PARAMETER;
+  call.HoldPin();
   switch (request.Id()) {
     case KSPROPERTY_BOARD_DECODERPARAMS: {
-      if (!request.IsGet()) return filter->SetDecoderParameters(request, pin);
-      return request.AnswerRecord([&] { return filter->ReadBlock(modeWord); });
+      if (!request.IsGet()) return call.filter->SetDecoderParameters(request, call.pin);
+      return request.AnswerRecord([&] { return call.filter->ReadBlock(call.modeWord); });
     }
-    case KSPROPERTY_BOARD_CHIPREGISTERS: {
-      const bool active[2] = {ChipNamed(modeWord, 0), ChipNamed(modeWord, 1)};
-      return CommonProperties::ChipRegisters(request, *device, active, modeWord);
-    }
+    case KSPROPERTY_BOARD_CHIPREGISTERS:
+      return call.ChipRegisters();
     case KSPROPERTY_BOARD_VIDEOOUTMODE:
-      return CommonProperties::VideoConnector(request, *device, kVideoOutMode);
+      return CommonProperties::VideoConnector(request, *call.device, kVideoOutMode);
     case KSPROPERTY_BOARD_QUEUESTATS: {
       if (request.DataLength() < sizeof(tQueueStats)) return STATUS_BUFFER_TOO_SMALL;
-      if (pin != nullptr) {
-        const tQueueStats stats = pin->Stats();
+      if (call.pin != nullptr) {
+        const tQueueStats stats = call.pin->Stats();
         request.Answer(&stats, sizeof(stats));
       }
       return STATUS_SUCCESS;
     }
     case KSPROPERTY_BOARD_I2C:
-      return CommonProperties::I2c(request, *device, filter->i2c);
+      return CommonProperties::I2c(request, *call.device, call.filter->i2c);
     case KSPROPERTY_BOARD_RESERVED:
       return CommonProperties::Reserved();
     default:
