@@ -19,7 +19,7 @@ CBasePin* CNetStreamRenderFilter::GetPin(int n) {
 HRESULT CNetStreamRenderFilter::Run(REFERENCE_TIME start) {
   CAutoLock lock(&m_pSender->m_filterLock);
   m_pSender->m_pPin->StartServer();
-  m_pSender->m_running = 1;
+  m_pSender->m_options.running = 1;
   return CBaseFilter::Run(start);
 }
 
@@ -31,7 +31,7 @@ HRESULT CNetStreamRenderFilter::Pause() {
 HRESULT CNetStreamRenderFilter::Stop() {
   CAutoLock lock(&m_pSender->m_filterLock);
   m_pSender->m_pPin->StopServer();
-  m_pSender->m_running = 0;
+  m_pSender->m_options.running = 0;
   return CBaseFilter::Stop();
 }
 
@@ -71,30 +71,6 @@ HRESULT CNetStreamSender::NonDelegatingQueryInterface(REFIID iid, void** object)
   return CUnknown::NonDelegatingQueryInterface(iid, object);
 }
 
-HRESULT CNetStreamSender::GetStripHeader(BYTE* strip) {
-  *strip = m_pFilter->m_stripHeader;
-  return S_OK;
-}
-HRESULT CNetStreamSender::SetStripHeader(BYTE strip) {
-  m_pFilter->m_stripHeader = strip;
-  return S_OK;
-}
-HRESULT CNetStreamSender::GetAddSampleHeader(BYTE* add) {
-  *add = m_pFilter->m_addSampleHeader;
-  return S_OK;
-}
-HRESULT CNetStreamSender::SetAddSampleHeader(BYTE add) {
-  m_pFilter->m_addSampleHeader = add;
-  return S_OK;
-}
-HRESULT CNetStreamSender::GetStripLocked(BYTE* locked) {
-  *locked = m_stripLocked;
-  return S_OK;
-}
-HRESULT CNetStreamSender::GetRunning(BYTE* running) {
-  *running = m_running;
-  return S_OK;
-}
 HRESULT CNetStreamSender::GetPacketSize(int* size) {
   *size = m_pPin->PacketSize();
   return S_OK;

@@ -3,13 +3,13 @@
 // the filter and its input pin and serves the settings, statistics and property page interfaces and the
 // seeking pass-through.
 
-#include <atomic>
 #include <memory>
 
 #include "Filters/Common/FilterMessageBox.h"
 #include "Filters/Common/StreamFilterIds.h"
 #include "Filters/Common/StreamFilterInterfaces.h"
 #include "Filters/Common/StreamFilterSetup.h"
+#include "Filters/Common/StreamOptions.h"
 #include "Filters/Nasprel/CNetStreamInputPin.h"
 #include "Platform/DirectShow/CBaseFilter.h"
 #include "Platform/DirectShow/CPosPassThru.h"
@@ -27,15 +27,12 @@ class CNetStreamRenderFilter : public CBaseFilter {
   HRESULT Pause() override;
   HRESULT Stop() override;
 
-  BYTE m_addSampleHeader = 1;
-  BYTE m_stripHeader = 0;
-
  private:
   CNetStreamSender* m_pSender;
 };
 
 class CNetStreamSender : public CUnknown,
-                         public INetStreamSettings,
+                         public CStreamOptions<INetStreamSettings>,
                          public IStreamStatistics,
                          public ISpecifyPropertyPages {
  public:
@@ -46,13 +43,7 @@ class CNetStreamSender : public CUnknown,
   DECLARE_IUNKNOWN
   HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override;
 
-  // INetStreamSettings
-  HRESULT GetStripHeader(BYTE* strip) override;
-  HRESULT SetStripHeader(BYTE strip) override;
-  HRESULT GetAddSampleHeader(BYTE* add) override;
-  HRESULT SetAddSampleHeader(BYTE add) override;
-  HRESULT GetStripLocked(BYTE* locked) override;
-  HRESULT GetRunning(BYTE* running) override;
+  // INetStreamSettings beside the options
   HRESULT GetPacketSize(int* size) override;
   HRESULT SetPacketSize(int size) override;
 
@@ -71,6 +62,4 @@ class CNetStreamSender : public CUnknown,
   CCritSec m_filterLock;
   CCritSec m_receiveLock;
   CPosPassThru* m_pPosition = nullptr;  // made at the first request
-  BYTE m_stripLocked = 0;
-  std::atomic<BYTE> m_running{0};
 };

@@ -62,21 +62,21 @@ HRESULT CStreamFileRenderFilter::Run(REFERENCE_TIME start) {
   m_pWriter->CloseFile();
   m_pWriter->OpenFile();  // no file: Run still succeeds and every sample is dropped
   const HRESULT hr = CBaseFilter::Run(start);
-  m_pWriter->m_running = 1;
+  m_pWriter->m_options.running = 1;
   return hr;
 }
 
 HRESULT CStreamFileRenderFilter::Pause() {
   CAutoLock lock(m_pLock);
-  if (m_pWriter->m_writeError == 0) m_pWriter->m_running = 0;
+  if (m_pWriter->m_writeError == 0) m_pWriter->m_options.running = 0;
   return CBaseFilter::Pause();
 }
 
 HRESULT CStreamFileRenderFilter::Stop() {
   CAutoLock lock(m_pLock);
   m_pWriter->CloseFile();
-  m_pWriter->m_running = 0;
-  m_pWriter->m_stripLocked = 0;
+  m_pWriter->m_options.running = 0;
+  m_pWriter->m_options.stripLocked = 0;
   return CBaseFilter::Stop();
 }
 
@@ -199,36 +199,6 @@ HRESULT CStreamFileWriter::GetCurFile(LPOLESTR* fileName, AM_MEDIA_TYPE* type) {
   return S_OK;
 }
 
-HRESULT CStreamFileWriter::GetStripHeader(BYTE* strip) {
-  *strip = m_pFilter->m_stripHeader;
-  return S_OK;
-}
-
-HRESULT CStreamFileWriter::SetStripHeader(BYTE strip) {
-  m_pFilter->m_stripHeader = strip;
-  return S_OK;
-}
-
-HRESULT CStreamFileWriter::GetAddSampleHeader(BYTE* add) {
-  *add = m_pFilter->m_addSampleHeader;
-  return S_OK;
-}
-
-HRESULT CStreamFileWriter::SetAddSampleHeader(BYTE add) {
-  m_pFilter->m_addSampleHeader = add;
-  return S_OK;
-}
-
-HRESULT CStreamFileWriter::GetStripLocked(BYTE* locked) {
-  *locked = m_stripLocked;
-  return S_OK;
-}
-
-HRESULT CStreamFileWriter::GetRunning(BYTE* running) {
-  *running = m_running;
-  return S_OK;
-}
-
 HRESULT CStreamFileWriter::GetPages(CAUUID* pages) {
   return GetOnePage(pages, CLSID_StreamFileSettingsPage);
 }
@@ -258,15 +228,15 @@ HRESULT CStreamFileWriter::WriteSample(IMediaSample* sample, DWORD& error) {
     // An empty sample before the stream's first bytes is dropped: the header is not known yet.
     if (!choice) return S_OK;
     if (choice->refused) return VFW_E_TYPE_NOT_ACCEPTED;
-    m_stripLocked = choice->stripLocked ? 1 : 0;
-    if (!choice->stripAllowed) m_pFilter->m_stripHeader = 0;
+    m_options.stripLocked = choice->stripLocked ? 1 : 0;
+    if (!choice->stripAllowed) m_options.stripHeader = 0;
     m_writeBuffer.assign(choice->header.begin(), choice->header.end());
   }
 
   // A sample too short to hold the header it should lose is written whole.
-  const bool strip = m_pFilter->m_stripHeader == 1 && bytes.size() >= 16;
+  const bool strip = m_options.stripHeader == 1 && bytes.size() >= 16;
   const std::span<const BYTE> payload = strip ? bytes.subspan(16) : bytes;
-  if (m_pFilter->m_addSampleHeader == 1) {
+  if (m_options.addSampleHeader == 1) {
     const tSampleRecordHeader record = MakeSampleRecordHeader(static_cast<DWORD>(payload.size()));
     const auto* recordBytes = reinterpret_cast<const BYTE*>(&record);
     m_writeBuffer.insert(m_writeBuffer.end(), recordBytes, recordBytes + sizeof record);
@@ -285,7 +255,7 @@ void CStreamFileWriter::OnWriteFailure(DWORD error) {
     // The pending disk-full error keeps the options shown as running (and across a Pause) until Run or
     // SetFileName clears it.
     m_writeError = 1;
-    m_running = 1;
+    m_options.running = 1;
     ShowWriterWarning(kDiskFullText);
   } else {
     ShowWriterWarning(WriteFailedText(error));

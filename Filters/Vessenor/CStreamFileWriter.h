@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Filters/Common/StreamFilterInterfaces.h"
+#include "Filters/Common/StreamOptions.h"
 #include "Filters/Vessenor/StreamFileSink.h"
 #include "Platform/DirectShow/CBaseFilter.h"
 #include "Platform/DirectShow/CPosPassThru.h"
@@ -35,9 +36,6 @@ class CStreamFileRenderFilter : public CBaseFilter {
   HRESULT Run(REFERENCE_TIME start) override;
   HRESULT Pause() override;
   HRESULT Stop() override;
-
-  std::atomic<BYTE> m_addSampleHeader{1};
-  std::atomic<BYTE> m_stripHeader{0};
 
  private:
   CStreamFileWriter* m_pWriter;
@@ -62,7 +60,7 @@ class CStreamFileInputPin : public CRenderedInputPin {
 
 class CStreamFileWriter : public CUnknown,
                           public IFileSinkFilter,
-                          public IStreamFileSettings,
+                          public CStreamOptions<IStreamFileSettings>,
                           public ISpecifyPropertyPages,
                           public IStreamStatistics {
  public:
@@ -76,13 +74,6 @@ class CStreamFileWriter : public CUnknown,
   // IFileSinkFilter
   HRESULT SetFileName(LPCOLESTR fileName, const AM_MEDIA_TYPE* type) override;
   HRESULT GetCurFile(LPOLESTR* fileName, AM_MEDIA_TYPE* type) override;
-  // IStreamFileSettings
-  HRESULT GetStripHeader(BYTE* strip) override;
-  HRESULT SetStripHeader(BYTE strip) override;
-  HRESULT GetAddSampleHeader(BYTE* add) override;
-  HRESULT SetAddSampleHeader(BYTE add) override;
-  HRESULT GetStripLocked(BYTE* locked) override;
-  HRESULT GetRunning(BYTE* running) override;
   // ISpecifyPropertyPages
   HRESULT GetPages(CAUUID* pages) override;
   // IStreamStatistics
@@ -114,8 +105,6 @@ class CStreamFileWriter : public CUnknown,
   std::u16string m_fileName;
   bool m_hasFileName = false;
   std::atomic<DWORD> m_writeError{0};
-  std::atomic<BYTE> m_stripLocked{0};
-  std::atomic<BYTE> m_running{0};
   bool m_headerPending = true;
   std::vector<BYTE> m_writeBuffer;  // one record as written; under the receive lock
 };
