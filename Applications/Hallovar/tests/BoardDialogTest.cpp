@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QTimer>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -134,21 +135,24 @@ TEST_F(BoardDialog, DecodeAsksForAnInputFileOnTheUiThreadUntilOneLoads) {
   stored.inputPathName = QString::fromStdString((ztc::testing::WorkDir() / "missing.bin").string());
   stored.inputFileName = "missing.bin";
 
+  // Each file dialog that comes up takes the next choice: the worker asks again as soon as a load fails, so
+  // the second dialog may come before the test would have set up its answer.
+  const std::vector<QString> choices{gone, clip};
   std::vector<bool> onUiThread;
-  auto answer = [&](const QString& path) {
-    return [&, path](QWidget* modal) {
-      auto* dialog = qobject_cast<QFileDialog*>(modal);
-      if (!dialog) return false;
-      onUiThread.push_back(dialog->thread() == qApp->thread());
-      dialog->selectFile(path);
-      QMetaObject::invokeMethod(dialog, "accept");
-      return true;
-    };
-  };
-  ztc::ui::testing::AnswerNextModalWidget(answer(gone));
+  QTimer answerer;
+  QObject::connect(&answerer, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible()) return;
+    onUiThread.push_back(dialog->thread() == qApp->thread());
+    if (onUiThread.size() > choices.size()) {
+      dialog->reject();  // one dialog more than the choices: counted, and closed rather than left waiting
+      return;
+    }
+    dialog->selectFile(choices[onUiThread.size() - 1]);
+    static_cast<QDialog*>(dialog)->accept();  // at once, so the next poll sees the next dialog only
+  });
+  answerer.start(5);
   Open(stored);
-  ASSERT_TRUE(ProcessEventsUntil([&] { return onUiThread.size() == 1; }));
-  ztc::ui::testing::AnswerNextModalWidget(answer(clip));
   ASSERT_TRUE(Built()) << ErrorLog();
   EXPECT_EQ(onUiThread, (std::vector<bool>{true, true}));
   EXPECT_TRUE(ProcessEventsUntil([&] { return Text(IDC_FILENAME) == "clip.bin"; }));
