@@ -35,10 +35,19 @@ class DiskSpace {
     std::lock_guard lock(mutex_);
     if (free_ >= 0 && bytes > 0) free_ += bytes;
   }
+  void SetFullError(DWORD error) {
+    std::lock_guard lock(mutex_);
+    fullError_ = error;
+  }
+  DWORD FullError() {
+    std::lock_guard lock(mutex_);
+    return fullError_;
+  }
 
  private:
   std::mutex mutex_;
   long long free_ = -1;
+  DWORD fullError_ = ERROR_DISK_FULL;
 };
 
 DiskSpace& Disk() {
@@ -93,6 +102,10 @@ DWORD MissingError(const std::string& native) {
 
 void SetFreeDiskSpaceForTesting(long long bytes) {
   Disk().Set(bytes);
+}
+
+void SetDiskFullErrorForTesting(DWORD error) {
+  Disk().SetFullError(error);
 }
 
 }  // namespace ztc::files
@@ -239,7 +252,10 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesW
     done += static_cast<DWORD>(put);
   }
   if (bytesWritten) *bytesWritten = done;
-  if (full) return Fail(ERROR_DISK_FULL);
+  if (full) {
+    const DWORD error = Disk().FullError();
+    if (error != 0) return Fail(error);
+  }
   return TRUE;
 }
 

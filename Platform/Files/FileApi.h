@@ -71,5 +71,8 @@ namespace ztc::files {
 // Test support: the free space of the disk as this process sees it, in bytes (negative: unlimited, the
 // default). Writes past it fail with ERROR_DISK_FULL, as on a full disk.
 void SetFreeDiskSpaceForTesting(long long bytes);
+// Test support: the error that a write past the free disk space fails with (ERROR_DISK_FULL, the default);
+// 0 makes that write come short and return TRUE with no error.
+void SetDiskFullErrorForTesting(DWORD error);
 
 }  // namespace ztc::files

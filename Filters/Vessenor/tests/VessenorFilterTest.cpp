@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "Filters/Common/NrwHeader.h"
@@ -95,6 +96,7 @@ class VessenorTest : public ::testing::Test {
     sink->Release();
     writer->Release();
     ztc::files::SetFreeDiskSpaceForTesting(-1);
+    ztc::files::SetDiskFullErrorForTesting(ERROR_DISK_FULL);
   }
   // Builds source -> writer; the writer records into `path`.
   void Build(const CMediaType& type, std::vector<std::vector<BYTE>> samples, bool repeat = false,
@@ -116,6 +118,42 @@ class VessenorTest : public ::testing::Test {
     // The source ends its stream after the last sample; give the writer time to take it.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_EQ(graph->control->Stop(), S_OK);
+  }
+
+  // Records a repeated sample past the preallocated 75 MiB onto a disk with room for two and a half more
+  // records; checks that the writer stopped there, the file ends at its last whole record and the counts
+  // match it; returns the text of the one box shown.
+  QString RecordUntilTheDiskFills() {
+    const std::size_t sampleSize = 600000, recordSize = 8 + sampleSize;
+    auto s = WithHeader(EncodeCodeStream(16, 16, 1, 1), 0, 0);
+    s.resize(sampleSize, 0x5A);
+    const long long room = static_cast<long long>(kStreamFilePreallocation) + 5 * recordSize / 2;
+    const std::size_t whole = static_cast<std::size_t>(room - 8) / recordSize;
+    Build(CompressedType(720, 244), {s}, true);
+    if (HasFatalFailure()) return {};
+    ztc::files::SetFreeDiskSpaceForTesting(room);
+    EXPECT_EQ(graph->control->Run(), S_OK);
+    EXPECT_TRUE(ztc::ui::testing::ProcessEventsUntil([&] { return !boxes.Calls().empty(); }));
+    if (boxes.Calls().empty()) return {};
+    FILTER_STATE state = State_Running;
+    writer->GetState(0, &state);
+    EXPECT_EQ(state, State_Stopped);
+    EXPECT_EQ(graph->control->Stop(), S_OK);
+    ztc::files::SetFreeDiskSpaceForTesting(-1);
+
+    const auto file = ReadAll(path);
+    EXPECT_EQ(file.size(), 8 + whole * recordSize);
+    EXPECT_EQ(Records(file, 8).size(), whole);
+    IStreamStatistics* statistics = Query<IStreamStatistics>(writer, IID_IStreamStatistics);
+    DWORD frames = 0, bytes = 0;
+    statistics->GetFrameCount(&frames);
+    statistics->GetByteCount(&bytes);
+    EXPECT_EQ(frames, whole);
+    EXPECT_EQ(bytes, whole * sampleSize);
+    statistics->Release();
+    ProcessEventsFor(100);
+    EXPECT_EQ(boxes.Calls().size(), 1u);
+    return boxes.Calls()[0].text;
   }
 
   IBaseFilter* writer = nullptr;
@@ -377,30 +415,38 @@ TEST_F(VessenorTest, DiskFullStopsTheWriterShowsOneBoxAndLeavesTheGraphStoppable
 }
 
 TEST_F(VessenorTest, AFullDiskCutsTheFileBackToItsLastWholeRecordAndTheCountMatches) {
-  // Samples past the preallocated 75 MiB grow the file; the disk has room for two and a half more records.
-  const std::size_t sampleSize = 600000, recordSize = 8 + sampleSize;
-  auto s = WithHeader(EncodeCodeStream(16, 16, 1, 1), 0, 0);
-  s.resize(sampleSize, 0x5A);
-  const long long room = static_cast<long long>(kStreamFilePreallocation) + 5 * recordSize / 2;
-  const std::size_t whole = static_cast<std::size_t>(room - 8) / recordSize;
-  Build(CompressedType(720, 244), {s}, true);
-  ztc::files::SetFreeDiskSpaceForTesting(room);
-  ASSERT_EQ(graph->control->Run(), S_OK);
-  ASSERT_TRUE(ztc::ui::testing::ProcessEventsUntil([&] { return !boxes.Calls().empty(); }));
-  EXPECT_TRUE(boxes.Calls()[0].text.startsWith("The disk containing Dorvik file has run out of space"));
-  ASSERT_EQ(graph->control->Stop(), S_OK);
-
-  const auto file = ReadAll(path);
-  EXPECT_EQ(file.size(), 8 + whole * recordSize);
-  EXPECT_EQ(Records(file, 8).size(), whole);
-  IStreamStatistics* statistics = Query<IStreamStatistics>(writer, IID_IStreamStatistics);
-  DWORD frames = 0, bytes = 0;
-  statistics->GetFrameCount(&frames);
-  statistics->GetByteCount(&bytes);
-  EXPECT_EQ(frames, whole);
-  EXPECT_EQ(bytes, whole * sampleSize);
-  statistics->Release();
+  const auto box = RecordUntilTheDiskFills();
+  EXPECT_TRUE(box.startsWith("The disk containing Dorvik file has run out of space"));
 }
+
+// A write that fails with an error other than disk full, or comes short with no error at all.
+struct WriteFailure {
+  DWORD error;
+  const char* named;  // how the box names it
+};
+
+void PrintTo(const WriteFailure& failure, std::ostream* out) {
+  *out << "error " << failure.error;
+}
+
+class VessenorWriteFailureTest : public VessenorTest, public ::testing::WithParamInterface<WriteFailure> {};
+
+TEST_P(VessenorWriteFailureTest, StopsTheWriterAtItsLastWholeRecordAndTheBoxNamesTheError) {
+  ztc::files::SetDiskFullErrorForTesting(GetParam().error);
+  const auto box = RecordUntilTheDiskFills();
+  EXPECT_TRUE(box.startsWith("The Dorvik file could not be written ")) << box.toStdString();
+  EXPECT_TRUE(box.contains(GetParam().named)) << box.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, VessenorWriteFailureTest,
+    ::testing::Values(WriteFailure{0, "(the system reported no error code)"},
+                      WriteFailure{static_cast<DWORD>(ERROR_ACCESS_DENIED), "(system error 5)"},
+                      WriteFailure{static_cast<DWORD>(ERROR_IO_DEVICE), "(system error 1117)"}),
+    [](const ::testing::TestParamInfo<WriteFailure>& info) {
+      return info.param.error == 0 ? std::string("NoErrorCode")
+                                   : "SystemError" + std::to_string(info.param.error);
+    });
 
 TEST(StreamFileSinkTest, AFailedWriteIsUndoneSoTheFileEndsAfterItsLastWholeWrite) {
   const auto path = ztc::testing::WorkDir() / "sink.bin";

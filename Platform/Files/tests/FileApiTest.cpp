@@ -161,4 +161,23 @@ TEST(FileApi, AFullDiskFailsTheWriteWithWhatFit) {
   CloseHandle(file);
 }
 
+TEST(FileApi, AWritePastTheFreeSpaceFailsWithTheErrorTestsChoose) {
+  for (const DWORD error : {static_cast<DWORD>(ERROR_ACCESS_DENIED), static_cast<DWORD>(0)}) {
+    SCOPED_TRACE(error);
+    HANDLE file = Open("faulty.bin", GENERIC_WRITE, 0, CREATE_ALWAYS);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    ztc::files::SetFreeDiskSpaceForTesting(4);
+    ztc::files::SetDiskFullErrorForTesting(error);
+    SetLastError(0);
+    DWORD written = 0;
+    // 0: the write comes short and reports success with no error.
+    EXPECT_EQ(WriteFile(file, "123456", 6, &written, nullptr), error == 0 ? TRUE : FALSE);
+    EXPECT_EQ(GetLastError(), error);
+    EXPECT_EQ(written, 4u);
+    ztc::files::SetDiskFullErrorForTesting(ERROR_DISK_FULL);
+    ztc::files::SetFreeDiskSpaceForTesting(-1);
+    CloseHandle(file);
+  }
+}
+
 }  // namespace
