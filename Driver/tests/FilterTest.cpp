@@ -212,6 +212,14 @@ class Filters : public ::testing::Test {
     OpenDecode(eRangeKind::Field1080i, MEDIASUBTYPE_IYUV, input, output, &offered);
     EXPECT_EQ(offered.VideoInfoHeader2.bmiHeader.biCompression, MAKEFOURCC('I', 'Y', 'U', 'V'));
   }
+  // Captures a 1080i sample, opens the HD decode and decodes the sample until a picture comes (none when the
+  // host never decodes in time).
+  void DecodeACaptured1080iSample(std::vector<UCHAR>& sample, KsHandle& input, KsHandle& output,
+                                  std::vector<UCHAR>& picture) {
+    ASSERT_NO_FATAL_FAILURE(Capture1080iSample(sample));
+    ASSERT_NO_FATAL_FAILURE(OpenHdDecode(input, output));
+    ASSERT_NO_FATAL_FAILURE(DecodeUntilAPictureComes(input, output, sample, picture));
+  }
   // Submits the sample and collects its picture (empty when the transfer failed).
   void Decode(KsHandle input, KsHandle output, const std::vector<UCHAR>& sample,
               std::vector<UCHAR>& picture) {
@@ -964,12 +972,9 @@ TEST_F(Filters, ATimedOutDecodeIsNotHandedOnAsAFullEmptyFrame) {
 }
 
 TEST_F(Filters, TheCodecDecodesA1080iSampleOnBothChipsToIyuv) {
-  std::vector<UCHAR> sample;
-  ASSERT_NO_FATAL_FAILURE(Capture1080iSample(sample));
+  std::vector<UCHAR> sample, picture;
   KsHandle input = 0, output = 0;
-  ASSERT_NO_FATAL_FAILURE(OpenHdDecode(input, output));
-  std::vector<UCHAR> picture;
-  ASSERT_NO_FATAL_FAILURE(DecodeUntilAPictureComes(input, output, sample, picture));
+  ASSERT_NO_FATAL_FAILURE(DecodeACaptured1080iSample(sample, input, output, picture));
   // A host that never decodes a picture within the codec's wait for its output (the sanitizers): nothing
   // to look at.
   if (picture.empty()) GTEST_SKIP() << "the chips decoded no picture in time on this host in 10 tries";
@@ -979,12 +984,9 @@ TEST_F(Filters, TheCodecDecodesA1080iSampleOnBothChipsToIyuv) {
 // A failed two-chip output sample latches the two-chip queue: every request fails at once, even once the
 // board moves data again, until a two-chip pin goes from pause to run.
 TEST_F(Filters, AFailedHdDecodeFailsTheTwoChipQueueUntilItsPinRunsAgain) {
-  std::vector<UCHAR> sample;
-  ASSERT_NO_FATAL_FAILURE(Capture1080iSample(sample));
+  std::vector<UCHAR> sample, picture;
   KsHandle input = 0, output = 0;
-  ASSERT_NO_FATAL_FAILURE(OpenHdDecode(input, output));
-  std::vector<UCHAR> picture;
-  ASSERT_NO_FATAL_FAILURE(DecodeUntilAPictureComes(input, output, sample, picture));
+  ASSERT_NO_FATAL_FAILURE(DecodeACaptured1080iSample(sample, input, output, picture));
   if (picture.empty()) GTEST_SKIP() << "the chips decoded no picture in time on this host in 10 tries";
   ASSERT_EQ(picture.size(), 2073600u);
   Board().SetDmaStall(0, true);
