@@ -29,11 +29,12 @@ run_ctest() {
   esac
   # Tests on the simulated board (label "board") keep the chips' real-time budgets (boot in 150 ms, a
   # decode in 60 ms), so they run few at a time; everything else runs at full width.
-  # A test that fails is run once more before it counts as failed: the simulated chips run on the real clock,
-  # and LeakSanitizer's exit scan can itself crash while a thread ends; a real fault fails both runs.
+  # A test that fails is run up to twice more before it counts as failed: the simulated chips run on the
+  # real clock, and LeakSanitizer's exit scan can itself crash while a thread ends (seen twice running in a
+  # row); a real fault fails every run.
   local rc=0 part
   for part in "-LE board -j $jobs" "-L board -j ${ZTC_BOARD_TEST_JOBS:-3}"; do
-    part="$part --repeat until-pass:2"
+    part="$part --repeat until-pass:3"
     echo "== testing $config ($part)"
     # shellcheck disable=SC2086
     env "${env[@]}" ctest --test-dir "$dir" --output-on-failure $part 2>&1 | tee "$log"
