@@ -16,6 +16,7 @@ configs=("$@")
 jobs="${ZTC_TEST_JOBS:-$(nproc)}"
 passed=0
 failed=0
+failed_names=()
 status=0
 
 run_ctest() {
@@ -49,6 +50,10 @@ run_ctest() {
       passed=$((passed + total - fail))
       failed=$((failed + fail))
     fi
+    # The names CTest lists under "The following tests FAILED", kept for the summary at the end.
+    local name
+    while IFS= read -r name; do failed_names+=("$config: $name"); done \
+      < <(sed -n '/The following tests FAILED:/,$p' "$log" | sed -nE 's/^[[:space:]]+[0-9]+ - ([^ ]+).*/\1/p')
   done
   rm -f "$log"
   return "$rc"
@@ -99,6 +104,7 @@ run_fuzzers() {
       passed=$((passed + 1))
     else
       echo "-- $name: FAILED"
+      failed_names+=("fuzz: $name")
       tail -n 60 "$work/$name/log"
       failed=$((failed + 1))
       status=1
@@ -133,5 +139,9 @@ else
 fi
 rm -rf "$run_root"
 
+if ((${#failed_names[@]})); then
+  echo "== failed:"
+  printf '   %s\n' "${failed_names[@]}"
+fi
 echo "$passed passed, $failed failed"
 exit "$status"
