@@ -1,11 +1,11 @@
 #include "Driver/DriverDispatch.h"
 
-#include "Driver/BoardDevice.h"
-#include "Driver/CaptureFilter.h"
-#include "Driver/CodecFilter.h"
-#include "Driver/DeviceDispatch.h"
-#include "Driver/KsObjectDispatch.h"
-#include "Driver/RenderFilter.h"
+#include "Driver/Device/BoardDevice.h"
+#include "Driver/Device/DeviceDispatch.h"
+#include "Driver/Device/KsObjectDispatch.h"
+#include "Driver/Filters/CaptureFilter.h"
+#include "Driver/Filters/CodecFilter.h"
+#include "Driver/Filters/RenderFilter.h"
 
 namespace tressil {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The dispatch routines of the driver image, gathered for the descriptors.
 
-#include "Driver/DriverDescriptors.h"
+#include "Driver/Device/DriverDescriptors.h"
 
 namespace tressil {
 

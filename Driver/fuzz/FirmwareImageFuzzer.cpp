@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "Driver/ChipAddressSpace.h"
-#include "Driver/FirmwareImage.h"
+#include "Driver/Logic/ChipAddressSpace.h"
+#include "Driver/Logic/FirmwareImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using tressil::FirmwareImage;

@@ -1,14 +1,14 @@
 // The driver's entry and unload through the kernel's driver load, its "Parameters" values, and the boot of
 // the plug-in on the machine's boards.
 
-#include "Driver/BoardDriver.h"
+#include "Driver/Device/BoardDriver.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
+#include "Driver/Device/DriverGuids.h"
 #include "Driver/DriverDispatch.h"
-#include "Driver/DriverGuids.h"
 #include "Platform/Kernel/DriverHost.h"
 #include "Platform/Registry/RegKey.h"
 #include "Platform/Streaming/DeviceControl.h"

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Driver/BoardControl.h"
-#include "Driver/CodecChip.h"
-#include "Driver/HdModule.h"
+#include "Driver/Board/BoardControl.h"
+#include "Driver/Board/CodecChip.h"
+#include "Driver/Board/HdModule.h"
 #include "Driver/tests/SimulatedBoard.h"
 
 namespace tressil {

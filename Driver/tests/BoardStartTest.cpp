@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Driver/BoardBringUp.h"
+#include "Driver/Board/BoardBringUp.h"
 #include "Driver/tests/SimulatedBoard.h"
 
 namespace tressil {

@@ -1,14 +1,14 @@
 // Parameter programming on the simulated board's chips: each group in the chip's byte order and verified,
 // the handshake, the live and the after-boot forms, the combined-image record and the decoder records.
 
-#include "Driver/ChipParameters.h"
+#include "Driver/Board/ChipParameters.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "Driver/BoardBringUp.h"
-#include "Driver/ModeWord.h"
+#include "Driver/Board/BoardBringUp.h"
+#include "Driver/Logic/ModeWord.h"
 #include "Driver/tests/FirmwareImages.h"
 #include "Driver/tests/SimulatedBoard.h"
 

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "Driver/BoardBringUp.h"
-#include "Driver/ChipBootProtocol.h"
-#include "Driver/ModeWord.h"
+#include "Driver/Board/BoardBringUp.h"
+#include "Driver/Board/ChipBootProtocol.h"
+#include "Driver/Logic/ModeWord.h"
 #include "Driver/tests/FirmwareImages.h"
 #include "Driver/tests/SimulatedBoard.h"
 

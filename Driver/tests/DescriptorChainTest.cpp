@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "Driver/DescriptorChain.h"
+#include "Driver/Transfer/DescriptorChain.h"
 
 namespace tressil {
 namespace {

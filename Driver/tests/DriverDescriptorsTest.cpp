@@ -1,10 +1,10 @@
 // The descriptors the class driver builds the device, filters and pins from.
 
-#include "Driver/DriverDescriptors.h"
+#include "Driver/Device/DriverDescriptors.h"
 
 #include <gtest/gtest.h>
 
-#include "Driver/DriverGuids.h"
+#include "Driver/Device/DriverGuids.h"
 #include "Include/BoardProperties.h"
 
 namespace tressil {

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "Driver/ModeWord.h"
+#include "Driver/Logic/ModeWord.h"
 #include "Driver/tests/FirmwareImages.h"
 #include "Driver/tests/SimulatedBoard.h"
 #include "Include/BoardProperties.h"

@@ -1,11 +1,11 @@
-#include "Driver/FirmwareImage.h"
+#include "Driver/Logic/FirmwareImage.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "Driver/ChipAddressSpace.h"
+#include "Driver/Logic/ChipAddressSpace.h"
 
 namespace tressil {
 namespace {

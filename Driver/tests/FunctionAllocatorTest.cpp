@@ -1,8 +1,8 @@
-#include "Driver/FunctionAllocator.h"
+#include "Driver/Logic/FunctionAllocator.h"
 
 #include <gtest/gtest.h>
 
-#include "Driver/ModeWord.h"
+#include "Driver/Logic/ModeWord.h"
 
 namespace tressil {
 namespace {

@@ -1,7 +1,7 @@
 // The create and close pattern of the driver's filter and pin objects, through the class driver, with a test
 // plug-in whose capture filter and pin objects follow the pattern.
 
-#include "Driver/KsObjectDispatch.h"
+#include "Driver/Device/KsObjectDispatch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "Driver/ModeWord.h"
+#include "Driver/Logic/ModeWord.h"
 
 #include <gtest/gtest.h>
 
-#include "Driver/BoardState.h"
-#include "Driver/DriverParameters.h"
+#include "Driver/Logic/BoardState.h"
+#include "Driver/Logic/DriverParameters.h"
 
 namespace tressil {
 namespace {

@@ -1,12 +1,12 @@
 // A driver plug-in for the tests of the object create and close pattern: the real descriptors with a capture
 // filter and pin whose objects only count themselves.
 
-#include "Driver/BoardDriver.h"
+#include "Driver/Device/BoardDriver.h"
+#include "Driver/Device/KsObjectDispatch.h"
 #include "Driver/DriverDispatch.h"
-#include "Driver/FilterBase.h"
-#include "Driver/KsObjectDispatch.h"
-#include "Driver/PinBase.h"
-#include "Driver/StreamPointerHolder.h"
+#include "Driver/Filters/FilterBase.h"
+#include "Driver/Filters/PinBase.h"
+#include "Driver/Transfer/StreamPointerHolder.h"
 
 #include <cstring>
 

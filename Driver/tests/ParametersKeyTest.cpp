@@ -1,6 +1,6 @@
 // The service's "Parameters" values through the kernel's registry calls.
 
-#include "Driver/ParametersKey.h"
+#include "Driver/Device/ParametersKey.h"
 
 #include <gtest/gtest.h>
 

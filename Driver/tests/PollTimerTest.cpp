@@ -1,7 +1,7 @@
 // The bound of a poll loop holds in time, and the loop sleeps through it in a few long steps rather than
 // one step per poll, at PASSIVE_LEVEL; at DISPATCH_LEVEL it stalls the loop's steps.
 
-#include "Driver/PollTimer.h"
+#include "Driver/Base/PollTimer.h"
 
 #include <gtest/gtest.h>
 

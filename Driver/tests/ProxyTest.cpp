@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "Driver/DriverGuids.h"
+#include "Driver/Device/DriverGuids.h"
 #include "Driver/tests/FirmwareImages.h"
 #include "Driver/tests/SimulatedBoard.h"
 #include "Include/BoardProperties.h"

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <fstream>
 
-#include "Driver/ModeWord.h"
+#include "Driver/Logic/ModeWord.h"
 #include "Platform/Board/Machine.h"
 #include "Platform/Files/SystemRoot.h"
 #include "Platform/Kernel/IoWindows.h"

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "Driver/CodecChip.h"
-#include "Driver/RegisterWindow.h"
+#include "Driver/Board/CodecChip.h"
+#include "Driver/Board/RegisterWindow.h"
 #include "Platform/Board/BoardConfig.h"
 #include "Platform/Board/EvaluationBoard.h"
 

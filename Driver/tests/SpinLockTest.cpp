@@ -1,6 +1,6 @@
 // The spin lock object at PASSIVE_LEVEL and at DISPATCH_LEVEL.
 
-#include "Driver/SpinLock.h"
+#include "Driver/Base/SpinLock.h"
 
 #include <gtest/gtest.h>
 

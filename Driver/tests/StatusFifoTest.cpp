@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Driver/StatusFifo.h"
+#include "Driver/Board/StatusFifo.h"
 
 namespace tressil {
 namespace {

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "Driver/BoardDevice.h"
-#include "Driver/ModeWord.h"
+#include "Driver/Device/BoardDevice.h"
+#include "Driver/Logic/ModeWord.h"
 #include "Driver/tests/FirmwareImages.h"
 #include "Driver/tests/SimulatedBoard.h"
 #include "Driver/tests/TransferTestDriver.h"

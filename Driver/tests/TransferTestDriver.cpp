@@ -12,14 +12,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Driver/BoardDevice.h"
-#include "Driver/BoardDriver.h"
+#include "Driver/Device/BoardDevice.h"
+#include "Driver/Device/BoardDriver.h"
+#include "Driver/Device/KsObjectDispatch.h"
 #include "Driver/DriverDispatch.h"
-#include "Driver/FilterBase.h"
-#include "Driver/KsObjectDispatch.h"
-#include "Driver/ModeWord.h"
-#include "Driver/PinBase.h"
-#include "Driver/StreamPointerHolder.h"
+#include "Driver/Filters/FilterBase.h"
+#include "Driver/Filters/PinBase.h"
+#include "Driver/Logic/ModeWord.h"
+#include "Driver/Transfer/StreamPointerHolder.h"
 #include "Driver/tests/TransferTestDriver.h"
 
 namespace {

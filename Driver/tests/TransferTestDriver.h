@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "Driver/KernelApi.h"
+#include "Driver/Base/KernelApi.h"
 
 namespace tressil {
 class BoardDevice;

@@ -1,4 +1,4 @@
-#include "Driver/VideoChipTables.h"
+#include "Driver/Logic/VideoChipTables.h"
 
 #include <gtest/gtest.h>
 

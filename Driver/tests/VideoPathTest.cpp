@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Driver/BoardBringUp.h"
-#include "Driver/ModeWord.h"
-#include "Driver/VideoChipTables.h"
+#include "Driver/Board/BoardBringUp.h"
+#include "Driver/Logic/ModeWord.h"
+#include "Driver/Logic/VideoChipTables.h"
 #include "Driver/tests/SimulatedBoard.h"
 
 namespace tressil {

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "Driver/DriverGuids.h"
+#include "Driver/Device/DriverGuids.h"
 #include "Driver/tests/FirmwareImages.h"
 #include "Driver/tests/SimulatedBoard.h"
 #include "Include/BoardSettings.h"
