@@ -2,11 +2,10 @@
 // IClassFactory, a class factory over a creation function, and the class tables that a plug-in's
 // DllGetClassObject serves from.
 
-#include <atomic>
 #include <cstddef>
 #include <new>
 
-#include "Platform/Com/Unknown.h"
+#include "Platform/Com/ComObject.h"
 
 // {00000001-0000-0000-C000-000000000046}
 inline constexpr IID IID_IClassFactory = {
@@ -20,26 +19,24 @@ using LPCLASSFACTORY = IClassFactory*;
 
 namespace com {
 
+using ClassFactoryObject = Object<Implements<IClassFactory, IID_IClassFactory>>;
+
 // Makes an object of one class: aggregated inside outer when outer is given (then riid is IID_IUnknown and
 // *ppv receives the inner unknown). Sets *ppv to null on failure.
 using CreateInstanceFunction = HRESULT (*)(IUnknown* outer, REFIID riid, void** ppv);
 
 // A reference-counted class factory over a creation function. Refuses aggregation for any interface but
 // IUnknown (CLASS_E_NOAGGREGATION), as COM requires.
-class ClassFactory final : public IClassFactory {
+class ClassFactory final : public ClassFactoryObject {
  public:
   explicit ClassFactory(CreateInstanceFunction create) : create_(create) {}
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override;
   HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override;
   HRESULT LockServer(BOOL) override { return S_OK; }
 
  private:
-  ~ClassFactory() = default;
+  ~ClassFactory() override = default;
   CreateInstanceFunction create_;
-  std::atomic<ULONG> references_{0};
 };
 
 // One class of a plug-in.
@@ -54,23 +51,6 @@ HRESULT GetClassObjectFromTable(const ClassEntry* table, std::size_t count, REFC
                                 void** ppv);
 
 }  // namespace com
-
-inline HRESULT com::ClassFactory::QueryInterface(REFIID riid, void** ppv) {
-  if (!ppv) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-    *ppv = static_cast<IClassFactory*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *ppv = nullptr;
-  return E_NOINTERFACE;
-}
-
-inline ULONG com::ClassFactory::Release() {
-  ULONG left = --references_;
-  if (left == 0) delete this;
-  return left;
-}
 
 inline HRESULT com::ClassFactory::CreateInstance(IUnknown* outer, REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;

@@ -11,25 +11,8 @@ CMediaSample::~CMediaSample() {
   DeleteMediaType(m_pMediaType);
 }
 
-HRESULT CMediaSample::QueryInterface(REFIID iid, void** object) {
-  if (object == nullptr) return E_POINTER;
-  if (iid == IID_IUnknown || iid == IID_IMediaSample || iid == IID_IMediaSample2) {
-    *object = static_cast<IMediaSample2*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG CMediaSample::AddRef() {
-  return static_cast<ULONG>(++m_cRef);
-}
-
-ULONG CMediaSample::Release() {
-  LONG count = --m_cRef;
-  if (count == 0) m_pAllocator->ReleaseBuffer(this);
-  return static_cast<ULONG>(count);
+void CMediaSample::LastReleased() {
+  m_pAllocator->ReleaseBuffer(this);
 }
 
 void CMediaSample::Reset() {

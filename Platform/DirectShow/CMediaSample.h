@@ -2,22 +2,15 @@
 // A buffer of an allocator with its times, flags and an attached media type. Releasing the last reference
 // hands the buffer back to its allocator.
 
-#include <atomic>
-
+#include "Platform/Com/ComObject.h"
 #include "Platform/DirectShow/FilterInterfaces.h"
 
 class CMemAllocator;
 
-class CMediaSample : public IMediaSample2 {
+class CMediaSample : public com::Object<com::Implements<IMediaSample2, IID_IMediaSample, IID_IMediaSample2>> {
  public:
   CMediaSample(CMemAllocator* allocator, BYTE* buffer, LONG length);
-  CMediaSample(const CMediaSample&) = delete;
-  CMediaSample& operator=(const CMediaSample&) = delete;
-  virtual ~CMediaSample();
-
-  HRESULT QueryInterface(REFIID iid, void** object) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
+  ~CMediaSample() override;
 
   HRESULT GetPointer(BYTE** buffer) override;
   LONG GetSize() override;
@@ -42,8 +35,10 @@ class CMediaSample : public IMediaSample2 {
   void Reset();
 
  private:
+  // The last reference hands the buffer back to the allocator, which keeps the sample.
+  void LastReleased() override;
+
   CMemAllocator* m_pAllocator;
-  std::atomic<LONG> m_cRef{0};
   BYTE* m_pBuffer;
   LONG m_cbBuffer;
   LONG m_lActual;

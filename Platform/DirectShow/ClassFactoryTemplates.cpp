@@ -1,5 +1,6 @@
 #include "Platform/DirectShow/ClassFactoryTemplates.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "Platform/Com/ComApi.h"
@@ -10,27 +11,6 @@
 
 namespace {
 std::atomic<LONG> g_active{0};
-}
-
-HRESULT CClassFactory::QueryInterface(REFIID iid, void** object) {
-  if (object == nullptr) return E_POINTER;
-  if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-    *object = static_cast<IClassFactory*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG CClassFactory::AddRef() {
-  return static_cast<ULONG>(++m_cRef);
-}
-
-ULONG CClassFactory::Release() {
-  LONG count = --m_cRef;
-  if (count == 0) delete this;
-  return static_cast<ULONG>(count);
 }
 
 HRESULT CClassFactory::CreateInstance(LPUNKNOWN outer, REFIID iid, void** object) {

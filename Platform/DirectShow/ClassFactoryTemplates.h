@@ -11,7 +11,6 @@
 //   int g_cTemplates = sizeof(g_Templates) / sizeof(g_Templates[0]);
 //   STDAPI DllRegisterServer() { return AMovieDllRegisterServer2(TRUE); }
 
-#include <atomic>
 #include <new>
 #include <vector>
 
@@ -48,12 +47,9 @@ struct CFactoryTemplate {
 };
 
 // A class factory that makes the objects of one template entry.
-class CClassFactory final : public IClassFactory {
+class CClassFactory final : public com::ClassFactoryObject {
  public:
   explicit CClassFactory(const CFactoryTemplate* entry) : m_pTemplate(entry) {}
-  HRESULT QueryInterface(REFIID iid, void** object) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
   // Aggregation is refused for any interface but IUnknown; a failed creation leaves no object.
   HRESULT CreateInstance(LPUNKNOWN outer, REFIID iid, void** object) override;
   HRESULT LockServer(BOOL lock) override;
@@ -61,8 +57,7 @@ class CClassFactory final : public IClassFactory {
   static LONG ActiveCount();
 
  private:
-  ~CClassFactory() = default;
-  std::atomic<LONG> m_cRef{0};
+  ~CClassFactory() override = default;
   const CFactoryTemplate* m_pTemplate;
 };
 

@@ -5,7 +5,7 @@
 #include "Platform/DirectShow/CBasePin.h"
 
 CEnumPins::CEnumPins(CBaseFilter* filter, std::vector<IPin*> pins, size_t position)
-    : m_pFilter(filter), m_pins(std::move(pins)), m_position(position) {
+    : Object(1), m_pFilter(filter), m_pins(std::move(pins)), m_position(position) {
   m_pFilter->AddRef();
 }
 
@@ -22,27 +22,6 @@ HRESULT CEnumPins::Create(CBaseFilter* filter, IEnumPins** pins) {
   }
   *pins = new (std::nothrow) CEnumPins(filter, std::move(list), 0);
   return *pins != nullptr ? S_OK : E_OUTOFMEMORY;
-}
-
-HRESULT CEnumPins::QueryInterface(REFIID iid, void** object) {
-  if (object == nullptr) return E_POINTER;
-  if (iid == IID_IUnknown || iid == IID_IEnumPins) {
-    *object = static_cast<IEnumPins*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG CEnumPins::AddRef() {
-  return static_cast<ULONG>(++m_cRef);
-}
-
-ULONG CEnumPins::Release() {
-  LONG count = --m_cRef;
-  if (count == 0) delete this;
-  return static_cast<ULONG>(count);
 }
 
 HRESULT CEnumPins::Next(ULONG count, IPin** pins, ULONG* fetched) {
@@ -78,7 +57,7 @@ HRESULT CEnumPins::Clone(IEnumPins** copy) {
   return *copy != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
-CEnumMediaTypes::CEnumMediaTypes(CBasePin* pin, int position) : m_pPin(pin), m_position(position) {
+CEnumMediaTypes::CEnumMediaTypes(CBasePin* pin, int position) : Object(1), m_pPin(pin), m_position(position) {
   m_pPin->AddRef();
 }
 
@@ -89,27 +68,6 @@ CEnumMediaTypes::~CEnumMediaTypes() {
 HRESULT CEnumMediaTypes::Create(CBasePin* pin, IEnumMediaTypes** types) {
   *types = new (std::nothrow) CEnumMediaTypes(pin, 0);
   return *types != nullptr ? S_OK : E_OUTOFMEMORY;
-}
-
-HRESULT CEnumMediaTypes::QueryInterface(REFIID iid, void** object) {
-  if (object == nullptr) return E_POINTER;
-  if (iid == IID_IUnknown || iid == IID_IEnumMediaTypes) {
-    *object = static_cast<IEnumMediaTypes*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG CEnumMediaTypes::AddRef() {
-  return static_cast<ULONG>(++m_cRef);
-}
-
-ULONG CEnumMediaTypes::Release() {
-  LONG count = --m_cRef;
-  if (count == 0) delete this;
-  return static_cast<ULONG>(count);
 }
 
 HRESULT CEnumMediaTypes::Next(ULONG count, AM_MEDIA_TYPE** types, ULONG* fetched) {

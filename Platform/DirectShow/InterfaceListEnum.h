@@ -3,38 +3,21 @@
 // item, hands out AddRef'ed items in order, and clones at its position.
 
 #include <algorithm>
-#include <atomic>
 #include <new>
 #include <vector>
 
-#include "Platform/Com/Unknown.h"
+#include "Platform/Com/ComObject.h"
 
 namespace dshow {
 
 // TEnum is the enumerator interface with the iid Iid, TItem the interface it lists. With
 // kFetchedNeededForMany, a Next of more than one item without a count to fill is refused.
 template <typename TEnum, typename TItem, const IID& Iid, bool kFetchedNeededForMany>
-class InterfaceListEnum final : public TEnum {
+class InterfaceListEnum final : public com::Object<com::Implements<TEnum, Iid>> {
  public:
   explicit InterfaceListEnum(std::vector<TItem*> items, size_t position = 0)
-      : m_items(std::move(items)), m_position(position) {
+      : com::Object<com::Implements<TEnum, Iid>>(1), m_items(std::move(items)), m_position(position) {
     for (auto* item : m_items) item->AddRef();
-  }
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown || iid == Iid) {
-      *object = static_cast<TEnum*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return static_cast<ULONG>(++m_cRef); }
-  ULONG Release() override {
-    LONG count = --m_cRef;
-    if (count == 0) delete this;
-    return static_cast<ULONG>(count);
   }
   HRESULT Next(ULONG count, TItem** items, ULONG* fetched) override {
     if (items == nullptr) return E_POINTER;
@@ -62,10 +45,9 @@ class InterfaceListEnum final : public TEnum {
   }
 
  private:
-  ~InterfaceListEnum() {
+  ~InterfaceListEnum() override {
     for (auto* item : m_items) item->Release();
   }
-  std::atomic<LONG> m_cRef{1};
   std::vector<TItem*> m_items;
   size_t m_position;
 };

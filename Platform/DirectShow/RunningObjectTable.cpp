@@ -6,12 +6,12 @@
 // keeps the name's fixed width.
 
 #include <algorithm>
-#include <atomic>
 #include <mutex>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "Platform/Com/ComObject.h"
 #include "Platform/DirectShow/InterfaceListEnum.h"
 #include "Platform/DirectShow/MediaType.h"
 #include "Platform/DirectShow/MonikerInterfaces.h"
@@ -147,25 +147,9 @@ RunningObjectTable& TheTable() {
   return table;
 }
 
-class ItemMoniker final : public IMoniker {
+class ItemMoniker final : public com::Object<com::Implements<IMoniker, IID_IMoniker>> {
  public:
-  explicit ItemMoniker(std::u16string name) : m_name(std::move(name)) {}
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IMoniker) {
-      *object = static_cast<IMoniker*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return static_cast<ULONG>(++m_cRef); }
-  ULONG Release() override {
-    LONG count = --m_cRef;
-    if (count == 0) delete this;
-    return static_cast<ULONG>(count);
-  }
+  explicit ItemMoniker(std::u16string name) : Object(1), m_name(std::move(name)) {}
   // Binding finds the object registered under this name.
   HRESULT BindToObject(IBindCtx* /*context*/, IMoniker* /*left*/, REFIID iid, void** object) override {
     if (object == nullptr) return E_POINTER;
@@ -191,8 +175,7 @@ class ItemMoniker final : public IMoniker {
   }
 
  private:
-  ~ItemMoniker() = default;
-  std::atomic<LONG> m_cRef{1};
+  ~ItemMoniker() override = default;
   std::u16string m_name;
 };
 

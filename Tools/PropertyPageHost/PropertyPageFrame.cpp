@@ -4,32 +4,17 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <atomic>
 
 #include "Platform/Com/ComApi.h"
+#include "Platform/Com/ComObject.h"
 #include "Platform/Com/OleString.h"
 #include "Platform/DirectShow/Qt/QtWindowHandles.h"
 
 // The page site of one page: a dirty page enables Apply.
-class PropertyPageFrame::Site final : public IPropertyPageSite {
+class PropertyPageFrame::Site final
+    : public com::Object<com::Implements<IPropertyPageSite, IID_IPropertyPageSite>> {
  public:
-  explicit Site(PropertyPageFrame* frame) : m_frame(frame) {}
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IPropertyPageSite) {
-      *object = static_cast<IPropertyPageSite*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return static_cast<ULONG>(++m_cRef); }
-  ULONG Release() override {
-    LONG count = --m_cRef;
-    if (count == 0) delete this;
-    return static_cast<ULONG>(count);
-  }
+  explicit Site(PropertyPageFrame* frame) : Object(1), m_frame(frame) {}
   HRESULT OnStatusChange(DWORD flags) override {
     if (m_frame != nullptr && (flags & (PROPPAGESTATUS_DIRTY | PROPPAGESTATUS_CLEAN))) m_frame->UpdateApply();
     return S_OK;
@@ -46,8 +31,7 @@ class PropertyPageFrame::Site final : public IPropertyPageSite {
   void Detach() { m_frame = nullptr; }
 
  private:
-  ~Site() = default;
-  std::atomic<LONG> m_cRef{1};
+  ~Site() override = default;
   PropertyPageFrame* m_frame;
 };
 

@@ -4,13 +4,13 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <new>
 
+#include "Platform/Com/ComObject.h"
 #include "Platform/Com/OleString.h"
 #include "Platform/DirectShow/CMediaType.h"
 #include "Platform/DirectShow/Uuids.h"
@@ -84,29 +84,10 @@ std::vector<CAsfReader::Attribute> ReadAttributes(AVFormatContext* context, AVSt
 }
 
 // The reader handed out as a service: its header information answers the attributes read at Load.
-class WMReader final : public IWMReaderAdvanced2, public IWMHeaderInfo3 {
+class WMReader final : public com::Object<com::Implements<IWMReaderAdvanced2, IID_IWMReaderAdvanced2>,
+                                          com::Implements<IWMHeaderInfo3, IID_IWMHeaderInfo3>> {
  public:
   explicit WMReader(std::vector<CAsfReader::Attribute> attributes) : m_attributes(std::move(attributes)) {}
-
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IWMReaderAdvanced2) {
-      *object = static_cast<IWMReaderAdvanced2*>(this);
-    } else if (iid == IID_IWMHeaderInfo3) {
-      *object = static_cast<IWMHeaderInfo3*>(this);
-    } else {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return static_cast<ULONG>(++m_cRef); }
-  ULONG Release() override {
-    LONG count = --m_cRef;
-    if (count == 0) delete this;
-    return static_cast<ULONG>(count);
-  }
 
   // A file read from disk has no reception to count.
   HRESULT GetStatistics(WM_READER_STATISTICS* statistics) override {
@@ -151,8 +132,7 @@ class WMReader final : public IWMReaderAdvanced2, public IWMHeaderInfo3 {
   }
 
  private:
-  ~WMReader() = default;
-  std::atomic<LONG> m_cRef{0};
+  ~WMReader() override = default;
   std::vector<CAsfReader::Attribute> m_attributes;
 };
 
