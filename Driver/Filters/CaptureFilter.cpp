@@ -164,22 +164,10 @@ NTSTATUS CaptureFilter::HandleProperty(PIRP irp, PKSIDENTIFIER identifier, PVOID
   if (request.Set() != KSPROPSETID_CaptureBoard) return STATUS_NOT_IMPLEMENTED;
   if (!call.Bound()) return STATUS_INVALID_PARAMETER;
   call.HoldPin();
-  switch (request.Id()) {
-    case KSPROPERTY_BOARD_ENCODERPARAMS: {
-      if (!request.IsGet()) return call.filter->SetEncoderParameters(request, call.pin);
-      return request.AnswerRecord([&] { return call.filter->ReadBlock(call.modeWord); });
-    }
-    case KSPROPERTY_BOARD_CHIPREGISTERS:
-      return call.ChipRegisters();
-    case KSPROPERTY_BOARD_VIDEOINMODE:
-      return CommonProperties::VideoConnector(request, *call.device, kVideoInMode);
-    case KSPROPERTY_BOARD_I2C:
-      return CommonProperties::I2c(request, *call.device, call.filter->i2c);
-    case KSPROPERTY_BOARD_RESERVED:
-      return CommonProperties::Reserved();
-    default:
-      return STATUS_NOT_FOUND;
-  }
+  if (const auto shared = call.SharedProperty(kVideoInMode)) return *shared;
+  if (request.Id() != KSPROPERTY_BOARD_ENCODERPARAMS) return STATUS_NOT_FOUND;
+  if (!request.IsGet()) return call.filter->SetEncoderParameters(request, call.pin);
+  return request.AnswerRecord([&] { return call.filter->ReadBlock(call.modeWord); });
 }
 
 // Pin.

@@ -97,15 +97,12 @@ NTSTATUS RenderFilter::HandleProperty(PIRP irp, PKSIDENTIFIER identifier, PVOID 
   if (request.Set() != KSPROPSETID_RenderBoard || codecShared) return STATUS_NOT_IMPLEMENTED;
   if (!call.Bound()) return STATUS_INVALID_PARAMETER;
   call.HoldPin();
+  if (const auto shared = call.SharedProperty(kVideoOutMode)) return *shared;
   switch (request.Id()) {
     case KSPROPERTY_BOARD_DECODERPARAMS: {
       if (!request.IsGet()) return call.filter->SetDecoderParameters(request, call.pin);
       return request.AnswerRecord([&] { return call.filter->ReadBlock(call.modeWord); });
     }
-    case KSPROPERTY_BOARD_CHIPREGISTERS:
-      return call.ChipRegisters();
-    case KSPROPERTY_BOARD_VIDEOOUTMODE:
-      return CommonProperties::VideoConnector(request, *call.device, kVideoOutMode);
     case KSPROPERTY_BOARD_QUEUESTATS: {
       if (request.DataLength() < sizeof(tQueueStats)) return STATUS_BUFFER_TOO_SMALL;
       if (call.pin != nullptr) {
@@ -114,10 +111,6 @@ NTSTATUS RenderFilter::HandleProperty(PIRP irp, PKSIDENTIFIER identifier, PVOID 
       }
       return STATUS_SUCCESS;
     }
-    case KSPROPERTY_BOARD_I2C:
-      return CommonProperties::I2c(request, *call.device, call.filter->i2c);
-    case KSPROPERTY_BOARD_RESERVED:
-      return CommonProperties::Reserved();
     default:
       return STATUS_NOT_FOUND;
   }
