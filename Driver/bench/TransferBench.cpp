@@ -105,18 +105,12 @@ void CaptureFields(benchmark::State& state) {
   testing::WriteFirmwareFile("encType2.kel", testing::RawEncoderImage());
   const board::BoardVariant variant =
       state.range(0) == kFunctionCaptureNtsc ? board::BoardVariant::TwoChipSd : board::BoardVariant::HdModule;
-  ztc::ks::BootConfiguration configuration;
-  configuration.driverImage = ztc::testing::BinaryDir() / "libtressil_transfer_test_driver.so";
-  configuration.serviceName = "TRESSIL";
-  configuration.devices = [variant] {
-    board::BoardConfig config = board::BoardConfig::ForVariant(variant);
-    for (board::ChipConfig& chip : config.chips) chip.reuseCodeStreams = true;
-    return std::vector<std::shared_ptr<hw::IPciDevice>>{
-        std::make_shared<board::EvaluationBoard>(config, board::DefaultChipFactory())};
-  };
-  ztc::ks::SetBootConfiguration(configuration);
+  constexpr const char* kDriverImage = "libtressil_transfer_test_driver.so";
+  board::BoardConfig config = board::BoardConfig::ForVariant(variant);
+  for (board::ChipConfig& chip : config.chips) chip.reuseCodeStreams = true;
+  testing::BootOnBoards({config}, kDriverImage);
   ztc::ks::EnumerateFilters();
-  void* module = dlopen(configuration.driverImage.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  void* module = dlopen((ztc::testing::BinaryDir() / kDriverImage).c_str(), RTLD_NOW | RTLD_NOLOAD);
   auto reportOf =
       module == nullptr
           ? nullptr

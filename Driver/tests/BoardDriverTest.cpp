@@ -9,6 +9,7 @@
 
 #include "Driver/Device/DriverGuids.h"
 #include "Driver/DriverDispatch.h"
+#include "Driver/tests/SimulatedBoard.h"
 #include "Platform/Kernel/DriverHost.h"
 #include "Platform/Registry/RegKey.h"
 #include "Platform/Streaming/DeviceControl.h"
@@ -73,7 +74,7 @@ TEST(BoardDriver, WithoutParametersKeyTheDefaultsApply) {
 }
 
 TEST(BoardDriver, ThePlugInPublishesThreeFiltersPerBoard) {
-  std::ofstream(ztc::testing::SystemRoot() / "machine.txt") << "board two-chip-sd\nboard hd-module\n";
+  testing::WriteMachineDescription("board two-chip-sd\nboard hd-module\n");
   const std::vector<ztc::ks::FilterInfo> filters = ztc::ks::EnumerateFilters();
   ASSERT_EQ(ztc::ks::BootStatus(), STATUS_SUCCESS);
   ASSERT_EQ(filters.size(), 6u);

@@ -71,18 +71,10 @@ KSPROPERTY Property(const GUID& set, ULONG id, bool get) {
 class Filters : public ::testing::Test {
  protected:
   void Boot(BoardVariant variant, board::VideoStandard hdInput = board::VideoStandard::Hd1080i) {
-    testing::WriteFirmwareFile("encType2.kel", testing::RawEncoderImage());
-    testing::WriteFirmwareFile("decType2.kel", testing::RawDecoderImage());
-    ztc::ks::BootConfiguration configuration;
-    configuration.driverImage = ztc::testing::BinaryDir() / "libTressil.so";
-    configuration.serviceName = "TRESSIL";
+    testing::WriteRawFirmware();
     BoardConfig config = BoardConfig::ForVariant(variant);
     config.hdModuleInput = hdInput;
-    configuration.devices = [config] {
-      return std::vector<std::shared_ptr<hw::IPciDevice>>{
-          std::make_shared<board::EvaluationBoard>(config, board::DefaultChipFactory())};
-    };
-    ztc::ks::SetBootConfiguration(configuration);
+    testing::BootOnBoards({config});
     ASSERT_EQ(ztc::ks::EnumerateFilters().size(), 3u);
     ASSERT_EQ(ztc::ks::BootStatus(), STATUS_SUCCESS);
   }
@@ -568,18 +560,7 @@ TEST_F(Filters, FormatNegotiationAnswersMismatchesAndChangesOutsideStop) {
 // filter choose what every board's capture pin offers.
 TEST_F(Filters, TwoBoardsShareTheLiveCaptureRange) {
   testing::WriteFirmwareFile("encType2.kel", testing::RawEncoderImage());
-  ztc::ks::BootConfiguration configuration;
-  configuration.driverImage = ztc::testing::BinaryDir() / "libTressil.so";
-  configuration.serviceName = "TRESSIL";
-  configuration.devices = [] {
-    std::vector<std::shared_ptr<hw::IPciDevice>> boards;
-    for (int b = 0; b < 2; ++b) {
-      boards.push_back(std::make_shared<board::EvaluationBoard>(
-          BoardConfig::ForVariant(BoardVariant::TwoChipSd), board::DefaultChipFactory()));
-    }
-    return boards;
-  };
-  ztc::ks::SetBootConfiguration(configuration);
+  testing::BootOnBoards(std::vector<BoardConfig>(2, BoardConfig::ForVariant(BoardVariant::TwoChipSd)));
   ASSERT_EQ(ztc::ks::EnumerateFilters().size(), 6u);
   KsHandle captures[2] = {};
   for (ULONG b = 0; b < 2; ++b) {
@@ -1008,7 +989,9 @@ TEST_F(Filters, AFailedHdDecodeFailsTheTwoChipQueueUntilItsPinRunsAgain) {
   // wait (the thread checker) may still bring no whole picture.
   ASSERT_NO_FATAL_FAILURE(DecodeUntilAPictureComes(input, output, sample, picture));
   EXPECT_GT(Board().CompletedChains(0) + Board().CompletedChains(1), chains);
-  if (!picture.empty()) EXPECT_EQ(picture.size(), 2073600u);
+  if (!picture.empty()) {
+    EXPECT_EQ(picture.size(), 2073600u);
+  }
 }
 
 }  // namespace

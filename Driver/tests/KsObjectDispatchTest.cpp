@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Driver/tests/SimulatedBoard.h"
 #include "Include/DataRanges.h"
 #include "Platform/Board/EvaluationBoard.h"
 #include "Platform/Board/Machine.h"
@@ -17,14 +18,7 @@ namespace {
 class ObjectDispatch : public ::testing::Test {
  protected:
   void SetUp() override {
-    ztc::ks::BootConfiguration configuration;
-    configuration.driverImage = ztc::testing::BinaryDir() / "libtressil_object_test_driver.so";
-    configuration.serviceName = "TRESSIL";
-    configuration.devices = [] {
-      return std::vector<std::shared_ptr<hw::IPciDevice>>{std::make_shared<board::EvaluationBoard>(
-          board::BoardConfig::ForVariant(board::BoardVariant::TwoChipSd), board::DefaultChipFactory())};
-    };
-    ztc::ks::SetBootConfiguration(configuration);
+    testing::BootOnBoard(board::BoardVariant::TwoChipSd, "libtressil_object_test_driver.so");
     ASSERT_EQ(ztc::ks::EnumerateFilters().size(), 3u);
     ASSERT_EQ(ztc::ks::BootStatus(), STATUS_SUCCESS);
   }

@@ -80,14 +80,7 @@ class ThroughTheProxy : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::WriteFirmwareFile("encType2.kel", testing::RawEncoderImage());
-    ztc::ks::BootConfiguration configuration;
-    configuration.driverImage = ztc::testing::BinaryDir() / "libTressil.so";
-    configuration.serviceName = "TRESSIL";
-    configuration.devices = [] {
-      return std::vector<std::shared_ptr<hw::IPciDevice>>{std::make_shared<board::EvaluationBoard>(
-          board::BoardConfig::ForVariant(board::BoardVariant::TwoChipSd), board::DefaultChipFactory())};
-    };
-    ztc::ks::SetBootConfiguration(configuration);
+    testing::BootOnBoard(board::BoardVariant::TwoChipSd);
     ASSERT_EQ(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
                                reinterpret_cast<void**>(&devEnum_)),
               S_OK);

@@ -4,9 +4,13 @@
 #include <fstream>
 
 #include "Driver/Logic/ModeWord.h"
+#include "Driver/tests/FirmwareImages.h"
 #include "Platform/Board/Machine.h"
+#include "Platform/Board/MachineDescription.h"
 #include "Platform/Files/SystemRoot.h"
 #include "Platform/Kernel/IoWindows.h"
+#include "Platform/Streaming/DeviceControl.h"
+#include "Platform/Testing/TestEnvironment.h"
 
 namespace tressil::testing {
 namespace {
@@ -91,6 +95,32 @@ void WriteFirmwareFile(const std::string& name, const std::vector<std::uint8_t>&
   std::filesystem::create_directories(FirmwareFolder());
   std::ofstream file(FirmwareFolder() / name, std::ios::binary | std::ios::trunc);
   file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void WriteRawFirmware() {
+  WriteFirmwareFile("encType2.kel", RawEncoderImage());
+  WriteFirmwareFile("decType2.kel", RawDecoderImage());
+}
+
+void BootOnBoards(std::vector<board::BoardConfig> boards, const char* driverImage) {
+  ztc::ks::BootConfiguration configuration;
+  configuration.driverImage = ztc::testing::BinaryDir() / driverImage;
+  configuration.serviceName = "TRESSIL";
+  configuration.devices = [boards = std::move(boards)] {
+    std::vector<std::shared_ptr<hw::IPciDevice>> devices;
+    for (const auto& config : boards)
+      devices.push_back(std::make_shared<board::EvaluationBoard>(config, board::DefaultChipFactory()));
+    return devices;
+  };
+  ztc::ks::SetBootConfiguration(std::move(configuration));
+}
+
+void BootOnBoard(board::BoardVariant variant, const char* driverImage) {
+  BootOnBoards({board::BoardConfig::ForVariant(variant)}, driverImage);
+}
+
+void WriteMachineDescription(const char* text) {
+  std::ofstream(ztc::testing::SystemRoot() / board::kMachineDescriptionFile) << text;
 }
 
 }  // namespace tressil::testing

@@ -61,5 +61,17 @@ class BootWatcher {
 // Firmware folder of the system root: "\SystemRoot\system32\nrw\Virelda\ESW".
 std::filesystem::path FirmwareFolder();
 void WriteFirmwareFile(const std::string& name, const std::vector<std::uint8_t>& bytes);
+// The raw encoder and decoder images ("encType2.kel", "decType2.kel") that the chips boot from.
+void WriteRawFirmware();
+
+// Has the next boot load the driver plug-in driverImage (a file of the build's binary folder, service
+// "TRESSIL") and start it on one evaluation board per entry of boards.
+void BootOnBoards(std::vector<board::BoardConfig> boards, const char* driverImage = "libTressil.so");
+// The same on one board of the variant.
+void BootOnBoard(board::BoardVariant variant, const char* driverImage = "libTressil.so");
+
+// Replaces the machine description ("machine.txt" under the system root) that the default boot reads; call
+// before the first enumeration.
+void WriteMachineDescription(const char* text);
 
 }  // namespace tressil::testing

@@ -49,22 +49,16 @@ ULONG Be32(const std::vector<UCHAR>& bytes, size_t at) {
 
 class Transfer : public ::testing::Test {
  protected:
+  static constexpr const char* kDriverImage = "libtressil_transfer_test_driver.so";
+
   void Boot(const BoardConfig& config, ULONG function, bool keepHeader) {
     setenv("ZTC_TEST_FUNCTION", std::to_string(function).c_str(), 1);
     setenv("ZTC_TEST_KEEP_HEADER", keepHeader ? "1" : "0", 1);
-    testing::WriteFirmwareFile("encType2.kel", testing::RawEncoderImage());
-    testing::WriteFirmwareFile("decType2.kel", testing::RawDecoderImage());
-    ztc::ks::BootConfiguration configuration;
-    configuration.driverImage = ztc::testing::BinaryDir() / "libtressil_transfer_test_driver.so";
-    configuration.serviceName = "TRESSIL";
-    configuration.devices = [config] {
-      return std::vector<std::shared_ptr<hw::IPciDevice>>{
-          std::make_shared<board::EvaluationBoard>(config, board::DefaultChipFactory())};
-    };
-    ztc::ks::SetBootConfiguration(configuration);
+    testing::WriteRawFirmware();
+    testing::BootOnBoards({config}, kDriverImage);
     ASSERT_EQ(ztc::ks::EnumerateFilters().size(), 3u);
     ASSERT_EQ(ztc::ks::BootStatus(), STATUS_SUCCESS);
-    void* module = dlopen(configuration.driverImage.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    void* module = dlopen((ztc::testing::BinaryDir() / kDriverImage).c_str(), RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(module, nullptr);
     auto reportOf =
         reinterpret_cast<testing::tTransferTestReport* (*)()>(dlsym(module, "TransferTestReport"));

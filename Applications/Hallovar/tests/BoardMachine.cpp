@@ -17,19 +17,18 @@
 namespace hallovar_testing {
 
 void InstallBoardMachine() {
-  tressil::testing::WriteFirmwareFile("encType2.kel", tressil::testing::RawEncoderImage());
-  tressil::testing::WriteFirmwareFile("decType2.kel", tressil::testing::RawDecoderImage());
+  tressil::testing::WriteRawFirmware();
   WriteMachine("board two-chip-sd\n");
   for (const char* plugin : {"Quorrel.so", "Pellor.so", "Vessenor.so", "Corrasin.so", "Nasprel.so"})
     ASSERT_EQ(ztc::testing::RegisterPlugin(plugin), S_OK) << plugin;
 }
 
-void WriteMachine(const char* description) {
-  std::ofstream(ztc::testing::SystemRoot() / "machine.txt") << description;
-}
-
 void ShutdownMachine() {
   ztc::ks::ShutdownDevices();
+}
+
+void WriteMachine(const char* description) {
+  tressil::testing::WriteMachineDescription(description);
 }
 
 std::uint64_t Shown(int board) {

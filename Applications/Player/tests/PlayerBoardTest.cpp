@@ -61,9 +61,8 @@ class PlayerBoardTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ztc::ui::testing::UiApplication();
-    std::ofstream(ztc::testing::SystemRoot() / "machine.txt") << MachineDescription();
-    tressil::testing::WriteFirmwareFile("encType2.kel", tressil::testing::RawEncoderImage());
-    tressil::testing::WriteFirmwareFile("decType2.kel", tressil::testing::RawDecoderImage());
+    tressil::testing::WriteMachineDescription(MachineDescription());
+    tressil::testing::WriteRawFirmware();
     CoInitialize(nullptr);
     RegisterPlayerFilters();
     for (const char* plugin : {"Quorrel.so", "Pellor.so", "Cabrix.so"})
@@ -175,7 +174,7 @@ TEST_F(PlayerBoardTest, LiveCaptureToTheBoardShowsOnItsVideoOutput) {
 }
 
 TEST_F(PlayerBoardTest, WithTwoBoardsTheLiveGraphTakesTheFirstBoardForBoth) {
-  std::ofstream(ztc::testing::SystemRoot() / "machine.txt") << "board two-chip-sd\nboard two-chip-sd\n";
+  tressil::testing::WriteMachineDescription("board two-chip-sd\nboard two-chip-sd\n");
   const tGraphRequest request = LiveRequest(kTargetBoard);
   ASSERT_EQ(S_OK, graph.BuildGraph(&request));
   ASSERT_NE(nullptr, board::LiveBoard(1));

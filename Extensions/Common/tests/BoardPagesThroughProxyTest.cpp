@@ -54,9 +54,8 @@ class BoardPagesThroughProxy : public ::testing::Test {
  protected:
   void SetUp() override {
     ztc::ui::testing::UiApplication();
-    std::ofstream(ztc::testing::SystemRoot() / "machine.txt") << "board two-chip-sd\n";
-    tressil::testing::WriteFirmwareFile("encType2.kel", tressil::testing::RawEncoderImage());
-    tressil::testing::WriteFirmwareFile("decType2.kel", tressil::testing::RawDecoderImage());
+    tressil::testing::WriteMachineDescription("board two-chip-sd\n");
+    tressil::testing::WriteRawFirmware();
     CoInitialize(nullptr);
     for (const char* plugin : {"Quorrel.so", "Pellor.so", "Cabrix.so"})
       ASSERT_EQ(ztc::testing::RegisterPlugin(plugin), S_OK) << plugin;
@@ -285,7 +284,7 @@ TEST_F(BoardPagesThroughProxy, TheRenderPageWritesItsListsAndTheChipMemory) {
 
 // The board index counts the boards in the device enumerator's order: the page of board 1 writes to board 1.
 TEST_F(BoardPagesThroughProxy, TheBoardIndexNamesTheBoard) {
-  std::ofstream(ztc::testing::SystemRoot() / "machine.txt") << "board two-chip-sd\nboard two-chip-sd\n";
+  tressil::testing::WriteMachineDescription("board two-chip-sd\nboard two-chip-sd\n");
   IUnknown* filter = BoardFilter("capture", "1");
   ASSERT_NE(filter, nullptr);
   ASSERT_EQ(OpenPages(filter), S_OK);

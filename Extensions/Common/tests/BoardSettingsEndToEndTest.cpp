@@ -108,16 +108,8 @@ class BoardSettingsEndToEnd : public ::testing::Test {
  protected:
   void Boot(BoardVariant variant = BoardVariant::TwoChipSd) {
     CoInitialize(nullptr);
-    tressil::testing::WriteFirmwareFile("encType2.kel", tressil::testing::RawEncoderImage());
-    tressil::testing::WriteFirmwareFile("decType2.kel", tressil::testing::RawDecoderImage());
-    ztc::ks::BootConfiguration configuration;
-    configuration.driverImage = ztc::testing::BinaryDir() / "libTressil.so";
-    configuration.serviceName = "TRESSIL";
-    configuration.devices = [variant] {
-      return std::vector<std::shared_ptr<hw::IPciDevice>>{std::make_shared<board::EvaluationBoard>(
-          board::BoardConfig::ForVariant(variant), board::DefaultChipFactory())};
-    };
-    ztc::ks::SetBootConfiguration(configuration);
+    tressil::testing::WriteRawFirmware();
+    tressil::testing::BootOnBoard(variant);
     // The installation creates the driver's key; the driver saves its values only into an existing one.
     CRegKey parameters;
     ASSERT_EQ(parameters.Create(HKEY_LOCAL_MACHINE, kParametersKey), ERROR_SUCCESS);

@@ -186,16 +186,8 @@ class BoardGraphs : public ::testing::Test {
  protected:
   void SetUp() override {
     CoInitialize(nullptr);
-    tressil::testing::WriteFirmwareFile("encType2.kel", tressil::testing::RawEncoderImage());
-    tressil::testing::WriteFirmwareFile("decType2.kel", tressil::testing::RawDecoderImage());
-    ztc::ks::BootConfiguration configuration;
-    configuration.driverImage = ztc::testing::BinaryDir() / "libTressil.so";
-    configuration.serviceName = "TRESSIL";
-    configuration.devices = [] {
-      return std::vector<std::shared_ptr<hw::IPciDevice>>{std::make_shared<board::EvaluationBoard>(
-          board::BoardConfig::ForVariant(board::BoardVariant::TwoChipSd), board::DefaultChipFactory())};
-    };
-    ztc::ks::SetBootConfiguration(configuration);
+    tressil::testing::WriteRawFirmware();
+    tressil::testing::BootOnBoard(board::BoardVariant::TwoChipSd);
     for (const char* plugin : {"Quorrel.so", "Pellor.so", "Cabrix.so", "Vessenor.so", "Corrasin.so"})
       ASSERT_EQ(RegisterPlugin(plugin), S_OK) << plugin;
     path_ = ztc::testing::WorkDir() / "take.bin";
