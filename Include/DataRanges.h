@@ -4,37 +4,11 @@
 #include <array>
 
 #include "Include/MediaSubtypes.h"
+#include "Include/PictureKinds.h"
 #include "Platform/Formats/KsDataFormats.h"
-
-enum class eRangeKind { NtscField, PalField, NtscFrame, PalFrame, Field1080i, Frame720p };
 
 // C = MEDIASUBTYPE_J2kCompressed, C2 = MEDIASUBTYPE_J2kCompressed2, YUY2, raw frames (NTSC field only).
 enum class eRangeCoding { Compressed, Compressed2, Yuy2, Raw };
-
-namespace ranges_detail {
-
-struct tRangeKindRow {
-  LONG width, height;
-  LONG inputWidth, inputHeight;
-  REFERENCE_TIME avgTimePerFrame;
-  DWORD interlaceFlags;
-  DWORD aspectX, aspectY;
-  ULONG videoStandard;
-  LONG minBitsPerSecond, maxBitsPerSecond;
-  WORD planes;
-  DWORD imageSize;
-};
-
-constexpr tRangeKindRow kRangeKinds[] = {
-    {720, 244, 720, 480, 166833, 0x23, 4, 3, 0x1, 122880, 331776000, 1, 702720},
-    {720, 288, 720, 576, 200000, 0x23, 4, 3, 0x410, 122880, 398131200, 1, 829440},
-    {720, 480, 720, 480, 166833, 0, 4, 3, 0x1, 122880, 331776000, 1, 1382400},
-    {720, 576, 720, 576, 200000, 0, 4, 3, 0x410, 122880, 398131200, 1, 1658880},
-    {1920, 540, 1920, 1080, 166833, 0x23, 16, 9, 0, 122880, 1990656000, 2, 4147200},
-    {1280, 720, 1280, 720, 166833, 0, 16, 9, 0, 245760, 1769472000, 2, 3686400},
-};
-
-}  // namespace ranges_detail
 
 // The fixed parts every range shares: video, VIDEOINFO2 specifier, 320 bytes, bitmap header of size 40.
 constexpr KS_DATARANGE_VIDEO2 EmptyDataRange() {
@@ -48,8 +22,8 @@ constexpr KS_DATARANGE_VIDEO2 EmptyDataRange() {
 }
 
 constexpr KS_DATARANGE_VIDEO2 MakeDataRange(eRangeKind kind, eRangeCoding coding) {
-  const auto& row = ranges_detail::kRangeKinds[static_cast<int>(kind)];
-  const bool highDefinition = kind == eRangeKind::Field1080i || kind == eRangeKind::Frame720p;
+  const tPictureKind& row = PictureKindOf(kind);
+  const bool highDefinition = row.twoSegment;
   KS_DATARANGE_VIDEO2 range = EmptyDataRange();
 
   switch (coding) {
@@ -83,9 +57,9 @@ constexpr KS_DATARANGE_VIDEO2 MakeDataRange(eRangeKind kind, eRangeCoding coding
   caps.MaxBitsPerSecond = row.maxBitsPerSecond;
 
   KS_VIDEOINFOHEADER2& info = range.VideoInfoHeader;
-  info.dwBitRate = static_cast<DWORD>(row.maxBitsPerSecond);
-  if (kind == eRangeKind::Frame720p && coding == eRangeCoding::Compressed) info.dwBitRate = 884736000;
-  info.AvgTimePerFrame = row.avgTimePerFrame;
+  info.dwBitRate =
+      coding == eRangeCoding::Compressed ? row.compressedBitRate : static_cast<DWORD>(row.maxBitsPerSecond);
+  info.AvgTimePerFrame = row.timePerFrame;
   info.dwInterlaceFlags = row.interlaceFlags;
   info.dwPictAspectRatioX = row.aspectX;
   info.dwPictAspectRatioY = row.aspectY;

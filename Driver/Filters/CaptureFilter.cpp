@@ -7,6 +7,7 @@
 #include "Driver/Filters/VideoFormat.h"
 #include "Driver/Logic/ModeWord.h"
 #include "Include/BoardProperties.h"
+#include "Include/PictureKinds.h"
 
 namespace tressil {
 namespace {
@@ -19,52 +20,6 @@ std::mutex& LiveRangeLock() {
 
 KS_DATARANGE_VIDEO2& LiveRange() {
   return BoardDriver::Instance()->Descriptors().CaptureRange();
-}
-
-bool RangeKindOfMode(BYTE videoMode, eRangeKind& kind) {
-  switch (videoMode) {
-    case VIDEOMODE_NTSC:
-      kind = eRangeKind::NtscField;
-      return true;
-    case VIDEOMODE_PAL:
-      kind = eRangeKind::PalField;
-      return true;
-    case VIDEOMODE_1080I_LUMA:
-    case VIDEOMODE_1080I_CHROMA:
-      kind = eRangeKind::Field1080i;
-      return true;
-    case VIDEOMODE_720P_LUMA:
-    case VIDEOMODE_720P_CHROMA:
-      kind = eRangeKind::Frame720p;
-      return true;
-    case VIDEOMODE_DEINTERLACED_NTSC:
-      kind = eRangeKind::NtscFrame;
-      return true;
-    case VIDEOMODE_DEINTERLACED_PAL:
-      kind = eRangeKind::PalFrame;
-      return true;
-    default:
-      return false;
-  }
-}
-
-// Which half may carry a video mode: 0, 1, 8, 9 either; luma only half 1; chroma only half 0.
-bool ModeFitsHalf(BYTE videoMode, ULONG half) {
-  switch (videoMode) {
-    case VIDEOMODE_NTSC:
-    case VIDEOMODE_PAL:
-    case VIDEOMODE_DEINTERLACED_NTSC:
-    case VIDEOMODE_DEINTERLACED_PAL:
-      return true;
-    case VIDEOMODE_1080I_LUMA:
-    case VIDEOMODE_720P_LUMA:
-      return half == 1;
-    case VIDEOMODE_1080I_CHROMA:
-    case VIDEOMODE_720P_CHROMA:
-      return half == 0;
-    default:
-      return false;
-  }
 }
 
 CaptureFilter* FilterOfPin(PKSPIN pin) {
@@ -83,34 +38,27 @@ NTSTATUS CaptureFilter::Initialize(PIRP) {
 }
 
 void CaptureFilter::ChooseOutputFormat(const tCaptureBoardParms& block) {
-  eRangeKind kind{};
-  if (!RangeKindOfMode(block.encoder[0].videoMode, kind)) return;
+  const tPictureKind* kind = PictureKindOfMode(block.encoder[0].videoMode);
+  if (kind == nullptr) return;
   const BYTE format = StreamFormat(block.encoder[0]);
   if (format != STREAMFORMAT_J2C && format != STREAMFORMAT_JP2) return;
   std::lock_guard guard(LiveRangeLock());
-  LiveRange() =
-      MakeDataRange(kind, format == STREAMFORMAT_J2C ? eRangeCoding::Compressed : eRangeCoding::Compressed2);
+  LiveRange() = MakeDataRange(
+      kind->rangeKind, format == STREAMFORMAT_J2C ? eRangeCoding::Compressed : eRangeCoding::Compressed2);
 }
 
 void CaptureFilter::AdjustForFunction(ULONG modeWord, BYTE streamFormat) {
   SpinLockGuard guard(lock_);
   for (ULONG chip = 0; chip < 2; ++chip) {
     tZtcKelEncoderType2Parms& half = block_.encoder[chip];
-    switch (FunctionOfChip(modeWord, chip)) {
-      case kFunctionCaptureNtsc:
-        if (half.videoMode != VIDEOMODE_DEINTERLACED_NTSC) half.videoMode = VIDEOMODE_NTSC;
-        break;
-      case kFunctionCapturePal:
-        if (half.videoMode != VIDEOMODE_DEINTERLACED_PAL) half.videoMode = VIDEOMODE_PAL;
-        break;
-      case kFunctionCapture1080:
-        half.videoMode = chip == 0 ? VIDEOMODE_1080I_CHROMA : VIDEOMODE_1080I_LUMA;
-        break;
-      case kFunctionCapture720:
-        half.videoMode = chip == 0 ? VIDEOMODE_720P_CHROMA : VIDEOMODE_720P_LUMA;
-        break;
-      default:
-        break;
+    // The chip's mode follows its capture function; a one-segment kind that the function also serves (the
+    // deinterlaced frame of a field's function) stays.
+    const ULONG function = FunctionOfChip(modeWord, chip);
+    const tPictureKind* kind = PictureKindOfFunction(function);
+    if (kind != nullptr && kind->captureFunction == function) {
+      const tPictureKind* current = PictureKindOfMode(half.videoMode);
+      const bool kept = current != nullptr && !current->twoSegment && current->captureFunction == function;
+      if (!kept) half.videoMode = ChipModeOf(*kind, chip);
     }
     if (ChipNamed(modeWord, chip)) {
       half.codeStreamFormat = static_cast<BYTE>((half.codeStreamFormat & ~STREAMFORMAT_MASK) |
@@ -137,7 +85,8 @@ NTSTATUS CaptureFilter::SetEncoderParameters(PropertyRequest& request, CapturePi
   tCaptureBoardParms local{};
   if (!request.ReadRecord(&local, sizeof(local))) return STATUS_INVALID_PARAMETER;
   for (ULONG half = 0; half < 2; ++half) {
-    if (!CheckEncoderParameters(local.encoder[half]) || !ModeFitsHalf(local.encoder[half].videoMode, half))
+    if (!CheckEncoderParameters(local.encoder[half]) ||
+        !IsVideoModeAllowedInCaptureHalf(local.encoder[half].videoMode, static_cast<int>(half)))
       return STATUS_INVALID_PARAMETER;
   }
   BoardDevice* device = DeviceOfFilter(ksFilter_);
@@ -185,11 +134,8 @@ ULONG CapturePin::FunctionOfFormat(const KS_DATAFORMAT_VIDEOINFOHEADER2& format)
   const BITMAPINFOHEADER& bmi = format.VideoInfoHeader2.bmiHeader;
   if (bmi.biWidth == 1920 && format.VideoInfoHeader2.AvgTimePerFrame == 200000)
     return kFunctionCapture1080At25;
-  if (bmi.biWidth == 1920 && bmi.biHeight == 540) return kFunctionCapture1080;
-  if (bmi.biWidth == 720 && (bmi.biHeight == 244 || bmi.biHeight == 480)) return kFunctionCaptureNtsc;
-  if (bmi.biWidth == 720 && (bmi.biHeight == 288 || bmi.biHeight == 576)) return kFunctionCapturePal;
-  if (bmi.biWidth == 1280 && bmi.biHeight == 720) return kFunctionCapture720;
-  return 0;
+  const tPictureKind* kind = PictureKindOfSize(bmi.biWidth, bmi.biHeight);
+  return kind == nullptr ? 0 : kind->captureFunction;
 }
 
 NTSTATUS CapturePin::SetDataFormat(PKSPIN pin, PKSDATAFORMAT oldFormat, PVOID, const KSDATARANGE* range,

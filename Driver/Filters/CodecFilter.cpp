@@ -9,6 +9,7 @@
 #include "Driver/Filters/VideoFormat.h"
 #include "Driver/Logic/ModeWord.h"
 #include "Include/BoardProperties.h"
+#include "Include/PictureKinds.h"
 
 namespace tressil {
 namespace {
@@ -36,28 +37,17 @@ bool CodecInputSubtype(const GUID& subtype) {
 
 // The output template of an input connection; false when its size names none.
 bool TemplateOfInput(const BITMAPINFOHEADER& bmi, KS_DATARANGE_VIDEO2& range) {
-  if (bmi.biWidth == 1920 || bmi.biWidth == 1280) {
-    range = MakeDataRange(bmi.biWidth == 1920 ? eRangeKind::Field1080i : eRangeKind::Frame720p,
-                          eRangeCoding::Yuy2);
+  // A high-definition width names its kind whatever the height; a standard-definition kind goes by height.
+  const tPictureKind* wide = PictureKindOfWidth(bmi.biWidth);
+  if (wide != nullptr && wide->twoSegment) {
+    range = MakeDataRange(wide->rangeKind, eRangeCoding::Yuy2);
     range.DataRange.SubFormat = MEDIASUBTYPE_IYUV;
     return true;
   }
-  switch (bmi.biHeight) {
-    case 480:
-      range = MakeDataRange(eRangeKind::NtscFrame, eRangeCoding::Yuy2);
-      return true;
-    case 576:
-      range = MakeDataRange(eRangeKind::PalFrame, eRangeCoding::Yuy2);
-      return true;
-    case 244:
-      range = MakeDataRange(eRangeKind::NtscField, eRangeCoding::Yuy2);
-      return true;
-    case 288:
-      range = MakeDataRange(eRangeKind::PalField, eRangeCoding::Yuy2);
-      return true;
-    default:
-      return false;
-  }
+  const tPictureKind* kind = PictureKindOfHeight(bmi.biHeight);
+  if (kind == nullptr || kind->twoSegment) return false;
+  range = MakeDataRange(kind->rangeKind, eRangeCoding::Yuy2);
+  return true;
 }
 
 }  // namespace
@@ -101,8 +91,7 @@ void CodecFilter::SetInputVariant() {
 }
 
 void CodecFilter::SetInputSize(LONG width, LONG height) {
-  // The chip takes an NTSC field as 243 lines.
-  if (width == 720 && height == 244) height = 243;
+  if (const tPictureKind* kind = PictureKindOfSize(width, height)) height = kind->codedHeight;
   SpinLockGuard guard(lock_);
   host_[3] = static_cast<ULONG>(width) << 16;
   host_[4] = static_cast<ULONG>(height) << 16;
@@ -410,7 +399,8 @@ NTSTATUS CodecInputPin::SetState(PKSPIN pin, KSSTATE to, KSSTATE from) {
     if (kind == CodecFilter::kKindEncode) {
       function = kFunctionEncodeRaw;
     } else if (kind == CodecFilter::kKindDecode) {
-      function = width == 1280 ? kFunctionDecode720 : width == 1920 ? kFunctionDecode1080 : kFunctionDecodeSd;
+      const tPictureKind* picture = PictureKindOfWidth(width);
+      function = picture != nullptr ? picture->decodeFunction : kFunctionDecodeSd;
       for (auto& pair : object->headerBytes) {
         pair[0] = VIDEOMODE_CUSTOM;
         pair[1] = static_cast<UCHAR>(block.decoder.streamFormat & STREAMFORMAT_MASK);

@@ -7,6 +7,7 @@
 #include "Driver/Filters/VideoFormat.h"
 #include "Driver/Logic/ModeWord.h"
 #include "Include/BoardProperties.h"
+#include "Include/PictureKinds.h"
 
 namespace tressil {
 namespace {
@@ -120,11 +121,8 @@ NTSTATUS RenderFilter::HandleProperty(PIRP irp, PKSIDENTIFIER identifier, PVOID 
 
 ULONG RenderPin::FunctionOfFormat(const KS_DATAFORMAT_VIDEOINFOHEADER2& format) {
   const BITMAPINFOHEADER& bmi = format.VideoInfoHeader2.bmiHeader;
-  if (bmi.biWidth == 720 && (bmi.biHeight == 244 || bmi.biHeight == 480)) return kFunctionRenderNtsc;
-  if (bmi.biWidth == 720 && (bmi.biHeight == 288 || bmi.biHeight == 576)) return kFunctionRenderPal;
-  if (bmi.biWidth == 1920 && bmi.biHeight == 540) return kFunctionRender1080;
-  if (bmi.biWidth == 1280 && bmi.biHeight == 720) return kFunctionRender720;
-  return 0;
+  const tPictureKind* kind = PictureKindOfSize(bmi.biWidth, bmi.biHeight);
+  return kind == nullptr ? 0 : kind->renderFunction;
 }
 
 NTSTATUS RenderPin::SetDataFormat(PKSPIN pin, PKSDATAFORMAT oldFormat, PVOID, const KSDATARANGE* range,

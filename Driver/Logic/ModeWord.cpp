@@ -1,6 +1,26 @@
 #include "Driver/Logic/ModeWord.h"
 
+#include "Include/PictureKinds.h"
+
 namespace tressil {
+
+// The picture kinds name their capture, render and decode functions by these codes.
+constexpr bool KindFunctionsAre(eRangeKind kind, ULONG capture, ULONG render, ULONG decode) {
+  const tPictureKind& row = PictureKindOf(kind);
+  return row.captureFunction == capture && row.renderFunction == render && row.decodeFunction == decode;
+}
+static_assert(KindFunctionsAre(eRangeKind::NtscField, kFunctionCaptureNtsc, kFunctionRenderNtsc,
+                               kFunctionDecodeSd));
+static_assert(KindFunctionsAre(eRangeKind::NtscFrame, kFunctionCaptureNtsc, kFunctionRenderNtsc,
+                               kFunctionDecodeSd));
+static_assert(KindFunctionsAre(eRangeKind::PalField, kFunctionCapturePal, kFunctionRenderPal,
+                               kFunctionDecodeSd));
+static_assert(KindFunctionsAre(eRangeKind::PalFrame, kFunctionCapturePal, kFunctionRenderPal,
+                               kFunctionDecodeSd));
+static_assert(KindFunctionsAre(eRangeKind::Field1080i, kFunctionCapture1080, kFunctionRender1080,
+                               kFunctionDecode1080));
+static_assert(KindFunctionsAre(eRangeKind::Frame720p, kFunctionCapture720, kFunctionRender720,
+                               kFunctionDecode720));
 
 ULONG FunctionOfChip(ULONG modeWord, ULONG chip) {
   if (chip > 3) return 0;

@@ -4,41 +4,10 @@
 
 #include "Filters/Common/BigEndian.h"
 #include "Include/MediaSubtypes.h"
+#include "Include/PictureKinds.h"
 #include "Platform/Formats/VideoFormats.h"
 
 namespace {
-
-struct tModeFormat {
-  int rate;
-  LONG width, height;
-  WORD planes;
-  DWORD bitRate;
-  REFERENCE_TIME timePerFrame;
-  DWORD interlace;
-  DWORD aspectX, aspectY;
-  DWORD imageSize;
-};
-
-std::optional<tModeFormat> ModeFormat(BYTE videoMode) {
-  switch (videoMode) {
-    case 0:
-      return tModeFormat{60, 720, 244, 1, 331776000, 166833, 0x23, 4, 3, 702720};
-    case 1:
-      return tModeFormat{50, 720, 288, 1, 398131200, 166833, 0x23, 4, 3, 829440};
-    case 2:
-    case 3:
-      return tModeFormat{60, 1920, 540, 2, 1990656000, 166833, 0x23, 16, 9, 69632};
-    case 5:
-    case 6:
-      return tModeFormat{60, 1280, 720, 2, 884736000, 166833, 0, 16, 9, 3686400};
-    case 8:
-      return tModeFormat{30, 720, 480, 1, 331776000, 333666, 0, 4, 3, 691200};
-    case 9:
-      return tModeFormat{25, 720, 576, 1, 398131200, 333666, 0, 4, 3, 1658880};
-    default:
-      return std::nullopt;
-  }
-}
 
 VIDEOINFOHEADER2 BaseHeader() {
   VIDEOINFOHEADER2 header{};
@@ -68,17 +37,17 @@ tSourceMediaFormat BuildSourceMediaFormat(BYTE videoMode, bool raw, const tRawFr
   result.frameRate = 60;
   VIDEOINFOHEADER2 header = BaseHeader();
   bool filled = false;
-  if (const auto mode = ModeFormat(videoMode)) {
-    result.frameRate = mode->rate;
-    header.dwBitRate = mode->bitRate;
-    header.AvgTimePerFrame = mode->timePerFrame;
-    header.dwInterlaceFlags = mode->interlace;
-    header.dwPictAspectRatioX = mode->aspectX;
-    header.dwPictAspectRatioY = mode->aspectY;
-    header.bmiHeader.biWidth = mode->width;
-    header.bmiHeader.biHeight = mode->height;
-    header.bmiHeader.biPlanes = mode->planes;
-    header.bmiHeader.biSizeImage = mode->imageSize;
+  if (const tPictureKind* kind = PictureKindOfMode(videoMode)) {
+    result.frameRate = kind->pacingRate;
+    header.dwBitRate = kind->compressedBitRate;
+    header.AvgTimePerFrame = kind->fileSourceTimePerFrame;
+    header.dwInterlaceFlags = kind->interlaceFlags;
+    header.dwPictAspectRatioX = kind->aspectX;
+    header.dwPictAspectRatioY = kind->aspectY;
+    header.bmiHeader.biWidth = kind->width;
+    header.bmiHeader.biHeight = kind->height;
+    header.bmiHeader.biPlanes = kind->planes;
+    header.bmiHeader.biSizeImage = kind->fileSourceImageSize;
     filled = true;
   } else if (videoMode == 4 && raw) {
     result.subtype = MEDIASUBTYPE_RawFrames;

@@ -3,69 +3,69 @@
 #include <cstdlib>
 
 #include "Include/MediaSubtypes.h"
+#include "Include/PictureKinds.h"
 #include "Platform/Formats/FormatGuids.h"
 
 namespace {
 
-VIDEOINFOHEADER2 Template(LONG width, LONG height, WORD planes, DWORD bitRate, DWORD interlace, DWORD aspectX,
-                          DWORD aspectY, DWORD image) {
-  VIDEOINFOHEADER2 t{};
-  t.dwBitRate = bitRate;
-  t.AvgTimePerFrame = 166833;
-  t.dwInterlaceFlags = interlace;
-  t.dwPictAspectRatioX = aspectX;
-  t.dwPictAspectRatioY = aspectY;
-  t.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  t.bmiHeader.biWidth = width;
-  t.bmiHeader.biHeight = height;
-  t.bmiHeader.biPlanes = planes;
-  t.bmiHeader.biBitCount = 24;
-  t.bmiHeader.biSizeImage = image;
-  return t;
+// Templates 0-3 serve the first family of stream types and 4-7 the second, each for an NTSC field, a PAL
+// field, a 1080i field and a 720p frame in that order.
+constexpr eRangeKind kTemplateKinds[] = {eRangeKind::NtscField, eRangeKind::PalField, eRangeKind::Field1080i,
+                                         eRangeKind::Frame720p};
+constexpr int kTemplatesPerFamily = 4;
+
+std::optional<int> TemplateOfKind(const tPictureKind* kind, int family) {
+  if (kind == nullptr) return std::nullopt;
+  for (int i = 0; i < kTemplatesPerFamily; ++i) {
+    // A frame kind takes its field kind's template.
+    const tPictureKind& entry = PictureKindOf(kTemplateKinds[i]);
+    if (entry.captureFunction == kind->captureFunction) return family * kTemplatesPerFamily + i;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
 std::optional<VIDEOINFOHEADER2> ConversionTemplate(int number) {
-  VIDEOINFOHEADER2 t;
-  switch (number) {
-    case 0:
-    case 4:
-      return Template(720, 244, 1, 331776000, 0x23, 4, 3, 702720);
-    case 1:
-    case 5:
-      t = Template(720, 288, 1, 398131200, 0x23, 4, 3, 829440);
-      t.AvgTimePerFrame = 200000;
-      return t;
-    case 2:
-    case 6:
-      return Template(1920, 540, 2, 1990656000, 0x23, 16, 9, 4147200);
-    case 3:
-      return Template(1280, 720, 2, 884736000, 0, 16, 9, 3686400);
-    case 7:
-      return Template(1280, 720, 2, 1769472000, 0, 16, 9, 3686400);
-    default:
-      return std::nullopt;
-  }
+  if (number < 0 || number >= 2 * kTemplatesPerFamily) return std::nullopt;
+  const tPictureKind& kind = PictureKindOf(kTemplateKinds[number % kTemplatesPerFamily]);
+  // The first family names a compressed stream's bit rate, the second the range's maximum.
+  const bool first = number < kTemplatesPerFamily;
+  VIDEOINFOHEADER2 t{};
+  t.dwBitRate = first ? kind.compressedBitRate : static_cast<DWORD>(kind.maxBitsPerSecond);
+  t.AvgTimePerFrame = kind.timePerFrame;
+  t.dwInterlaceFlags = kind.interlaceFlags;
+  t.dwPictAspectRatioX = kind.aspectX;
+  t.dwPictAspectRatioY = kind.aspectY;
+  t.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  t.bmiHeader.biWidth = kind.width;
+  t.bmiHeader.biHeight = kind.height;
+  t.bmiHeader.biPlanes = kind.planes;
+  t.bmiHeader.biBitCount = 24;
+  t.bmiHeader.biSizeImage = kind.imageSize;
+  return t;
 }
 
 std::optional<int> ChooseConversionTemplate(const GUID& streamType, LONG width, LONG height) {
   // A height of 0 or below would never reach 240.
   if (height <= 0) return std::nullopt;
   while (height < 240) height *= 2;
+  const tPictureKind* ntsc = &PictureKindOf(eRangeKind::NtscField);
+  const tPictureKind* standard = PictureKindOfHeight(height);
+  if (standard != nullptr && standard->twoSegment) standard = nullptr;
   if (streamType == MEDIASUBTYPE_J2kCompressed) {
-    if (height == 240 || height == 242 || height == 244 || height == 480) return 0;
-    if (height == 288 || height == 576) return 1;
-  } else if (streamType == kAsfStreamTypeHd) {
-    if (width == 1920) return 2;
-    if (width == 1280) return 3;
-  } else if (streamType == kAsfStreamTypeSd) {
-    if (height == 242 || height == 244 || height == 480) return 4;
-    if (height == 288 || height == 576) return 5;
-  } else if (streamType == MEDIASUBTYPE_J2kCompressed2) {
-    if (width == 1920) return 6;
-    if (width == 1280) return 7;
+    // The first family also takes NTSC fields of 240 and 242 lines.
+    if (height == 240 || height == 242) return TemplateOfKind(ntsc, 0);
+    return TemplateOfKind(standard, 0);
   }
+  if (streamType == kAsfStreamTypeSd) {
+    if (height == 242) return TemplateOfKind(ntsc, 1);
+    return TemplateOfKind(standard, 1);
+  }
+  const tPictureKind* wide = PictureKindOfWidth(width);
+  if (wide == nullptr || !wide->twoSegment) return std::nullopt;
+  if (streamType == kAsfStreamTypeHd) return TemplateOfKind(wide, 0);
+  if (streamType == MEDIASUBTYPE_J2kCompressed2) return TemplateOfKind(wide, 1);
   return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "Include/PictureKinds.h"
 #include "Platform/Files/Clock.h"
 #include "Platform/Formats/FormatGuids.h"
 #include "Platform/Formats/VideoFormats.h"
@@ -38,28 +39,8 @@ HRESULT CNetStreamInputPin::CheckMediaType(const CMediaType* type) {
       type->FormatLength() >= sizeof(VIDEOINFOHEADER2)) {
     VIDEOINFOHEADER2 header;
     std::memcpy(&header, type->Format(), sizeof header);
-    switch (header.bmiHeader.biHeight) {
-      case 244:
-        m_videoMode = 0;
-        break;
-      case 288:
-        m_videoMode = 1;
-        break;
-      case 480:
-        m_videoMode = 8;
-        break;
-      case 540:
-        m_videoMode = 3;
-        break;
-      case 576:
-        m_videoMode = 9;
-        break;
-      case 720:
-        m_videoMode = 6;
-        break;
-      default:
-        break;
-    }
+    if (const tPictureKind* kind = PictureKindOfHeight(header.bmiHeader.biHeight))
+      m_videoMode = kind->chip0Mode;
   }
   return S_OK;
 }

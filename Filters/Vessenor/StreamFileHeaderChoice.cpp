@@ -5,6 +5,7 @@
 
 #include "Filters/Common/NrwHeader.h"
 #include "Filters/Common/StreamFile.h"
+#include "Include/PictureKinds.h"
 #include "Platform/Formats/FormatGuids.h"
 #include "Platform/Formats/VideoFormats.h"
 
@@ -59,18 +60,7 @@ BYTE VideoModeOfFormat(const CMediaType& type) {
     width = header.bmiHeader.biWidth;
     height = header.bmiHeader.biHeight;
   }
-  height = std::labs(height);
-  if (width != 720) return 4;
-  switch (height) {
-    case 244:
-      return 0;
-    case 288:
-      return 1;
-    case 480:
-      return 8;
-    case 576:
-      return 9;
-    default:
-      return 4;
-  }
+  // One-segment kinds only; any other size is custom.
+  const tPictureKind* kind = PictureKindOfSize(width, std::labs(height));
+  return kind != nullptr && !kind->twoSegment ? kind->chip0Mode : BYTE{VIDEOMODE_CUSTOM};
 }
