@@ -6,6 +6,7 @@
 #include "Filters/Common/StreamFilterIds.h"
 #include "Filters/Common/StreamFilterInterfaces.h"
 #include "Include/BoardSettings.h"
+#include "Include/PictureKinds.h"
 #include "Libraries/Zentrox/Zentrox.h"
 #include "Platform/Com/ComApi.h"
 #include "Platform/Files/Clock.h"
@@ -313,38 +314,16 @@ HRESULT DemoGraph::BuildDecodeGraph() {
         render->SetDecoderParams(&decoder);
       }
     }
-    int format = -1;  // -1: the video mode leaves Format as it is
-    switch (videoMode) {
-      case 0:
-        format = 2;
-        break;
-      case 1:
-        format = 3;
-        break;
-      case 2:
-      case 3:
-        format = 0;
-        break;
-      case 5:
-      case 6:
-        format = 1;
-        if (hdmi_ && render) {
-          tRenderBoardParms decoder{};
-          if (SUCCEEDED(render->GetDecoderParams(&decoder))) {
-            decoder.decoder[0].control9 = 0x40;
-            decoder.decoder[1].control9 = 0x50;
-            render->SetDecoderParams(&decoder);
-          }
-        }
-        break;
-      case 8:
-        format = 4;
-        break;
-      case 9:
-        format = 5;
-        break;
-      default:
-        break;
+    // The file's video mode chooses Format; a mode of no picture kind leaves it as it is.
+    const tPictureKind* picture = PictureKindOfMode(static_cast<unsigned>(videoMode));
+    const int format = picture != nullptr ? picture->demoFormat : -1;
+    if (picture != nullptr && picture->rangeKind == eRangeKind::Frame720p && hdmi_ && render) {
+      tRenderBoardParms decoder{};
+      if (SUCCEEDED(render->GetDecoderParams(&decoder))) {
+        decoder.decoder[0].control9 = 0x40;
+        decoder.decoder[1].control9 = 0x50;
+        render->SetDecoderParams(&decoder);
+      }
     }
     if (format >= 0) {
       host_.ChangeSettingsFromWorker([format](DemoSettings& changed) { changed.format = format; });

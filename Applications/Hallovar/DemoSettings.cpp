@@ -7,10 +7,6 @@
 
 namespace {
 
-constexpr const char* kFormatNames[kFormatCount] = {"1080i SDI", "720p SDI",          "NTSC",
-                                                    "PAL",       "Deinterlaced NTSC", "Deinterlaced PAL"};
-constexpr BYTE kVideoModeA[kFormatCount] = {3, 6, 0, 1, 8, 9};
-constexpr BYTE kVideoModeB[kFormatCount] = {2, 5, 0, 1, 8, 9};
 constexpr DWORD kPathChars = 260;
 
 bool OpenSettingsKey(CRegKey& key) {
@@ -25,13 +21,16 @@ QByteArray Text(const QString& value) {
 }  // namespace
 
 const char* FormatName(int format) {
-  return format >= 0 && format < kFormatCount ? kFormatNames[format] : "";
+  const tPictureKind* kind = PictureKindOfDemoFormat(format);
+  return kind != nullptr ? kind->demoFormatName : "";
 }
 BYTE FormatVideoModeA(int format) {
-  return kVideoModeA[format];
+  const tPictureKind* kind = PictureKindOfDemoFormat(format);
+  return kind != nullptr ? kind->chip0Mode : BYTE{VIDEOMODE_NTSC};
 }
 BYTE FormatVideoModeB(int format) {
-  return kVideoModeB[format];
+  const tPictureKind* kind = PictureKindOfDemoFormat(format);
+  return kind != nullptr ? kind->chip1Mode : BYTE{VIDEOMODE_NTSC};
 }
 
 tZtcKelEncoderType2Parms DefaultDemoEncoderRecord() {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "Include/EncoderParms.h"
+#include "Include/PictureKinds.h"
 
 inline constexpr const char* kDemoSettingsKey = "Software\\Norwend\\Hallovar\\Settings";
 
@@ -14,11 +15,13 @@ inline constexpr int MODE_DECODE = 1;
 inline constexpr int MODE_PASS_THROUGH = 2;
 inline constexpr int MODE_ENCODE_TO_NET = 5;
 
-inline constexpr int kFormatCount = 6;
-// "1080i SDI", "720p SDI", "NTSC", "PAL", "Deinterlaced NTSC", "Deinterlaced PAL".
+// The Format choices are the picture kinds: "1080i SDI", "720p SDI", "NTSC", "PAL", "Deinterlaced NTSC",
+// "Deinterlaced PAL".
+inline constexpr int kFormatCount = kPictureKindCount;
 const char* FormatName(int format);
 inline bool IsHighDefinitionFormat(int format) {
-  return format == 0 || format == 1;
+  const tPictureKind* kind = PictureKindOfDemoFormat(format);
+  return kind != nullptr && kind->twoSegment;
 }
 // Video modes of chip A (chroma) and chip B (luma) for a format 0 to 5.
 BYTE FormatVideoModeA(int format);

@@ -1,22 +1,15 @@
 #include "Applications/Hallovar/RateMath.h"
 
+#include "Include/PictureKinds.h"
+
 int CodedUnitsPerSecond(BYTE videoMode) {
-  switch (videoMode) {
-    case 1:
-      return 50;
-    case 8:
-      return 30;
-    case 9:
-      return 25;
-    default:
-      return 60;
-  }
+  const tPictureKind* kind = PictureKindOfMode(videoMode);
+  return kind != nullptr ? kind->pacingRate : 60;
 }
 
 DWORD UncompressedUnitSize(int format) {
-  if (format == 0) return 2073600;
-  if (format == 1) return 1843200;
-  return 351360;
+  const tPictureKind* kind = PictureKindOfDemoFormat(format);
+  return kind != nullptr ? kind->demoUnitSize : PictureKindOf(eRangeKind::NtscField).demoUnitSize;
 }
 
 double PrecisionFactor(BYTE precision) {
@@ -35,27 +28,15 @@ void ApplyBitRate(DemoSettings& settings) {
   if (!settings.useBitRate) return;
   const BYTE videoMode = settings.recordA.videoMode;
   const double bytes = settings.bitRate * 1048576.0 / CodedUnitsPerSecond(videoMode) / 8.0;
-  switch (videoMode) {
-    case 0:
-    case 1:
-    case 4:
-    case 8:
-    case 9:
-      // One chip codes the picture with the user's record A; only its target follows the bit rate.
-      SetTarget(settings.recordB, bytes);
-      SetTarget(settings.recordA, bytes);
-      break;
-    case 2:
-    case 3:
-    case 5:
-    case 6: {
-      const double chroma = bytes / (settings.targetRatio + 1.0);
-      SetTarget(settings.recordB, chroma * settings.targetRatio);
-      SetTarget(settings.recordA, chroma);
-      break;
-    }
-    default:
-      break;
+  const tPictureKind* kind = PictureKindOfMode(videoMode);
+  if (kind != nullptr && kind->twoSegment) {
+    const double chroma = bytes / (settings.targetRatio + 1.0);
+    SetTarget(settings.recordB, chroma * settings.targetRatio);
+    SetTarget(settings.recordA, chroma);
+  } else if (kind != nullptr || videoMode == VIDEOMODE_CUSTOM) {
+    // One chip codes the picture with the user's record A; only its target follows the bit rate.
+    SetTarget(settings.recordB, bytes);
+    SetTarget(settings.recordA, bytes);
   }
 }
 

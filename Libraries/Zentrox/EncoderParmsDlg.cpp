@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Include/VideoMode.h"
 #include "Libraries/Zentrox/DropDownCombo.h"
 #include "Libraries/Zentrox/ItemEditorDlg.h"
 #include "Libraries/Zentrox/NumberText.h"
@@ -93,10 +94,9 @@ void CEncoderParmsDlg::BuildControls() {
   layout->addLayout(columns);
 
   auto* coding = new QFormLayout;
-  coding->addRow("Video Mode",
-                 AddCombo(IDC_VIDEOMODE, {"NTSC 4:2:2", "PAL 4:2:2", "1080i Luminance", "1080i Chrominance",
-                                          "Custom", "720/60p Luminance", "720/60p Chrominance", "Reserved",
-                                          "Deinterlaced NTSC", "Deinterlaced PAL"}));
+  QStringList modes;
+  for (unsigned mode = 0; mode < kVideoModeCount; ++mode) modes << VideoModeText(mode);
+  coding->addRow("Video Mode", AddCombo(IDC_VIDEOMODE, modes));
   coding->addRow("Precision", AddCombo(IDC_PRECISION, {"8-bit", "10-bit", "12-bit"}));
   QStringList levels;
   for (int n = 1; n <= 6; ++n) levels << QString("%1 Transform Levels").arg(n);

@@ -16,6 +16,7 @@
 #include "Include/BoardProperties.h"
 #include "Include/BoardRecords.h"
 #include "Include/DataRanges.h"
+#include "Include/PictureKinds.h"
 #include "Platform/Kernel/ErrorLog.h"
 #include "Platform/Streaming/DeviceControl.h"
 
@@ -27,21 +28,8 @@ void OnSignal(int) {
   stopRequested = true;
 }
 
-struct tKind {
-  const char* name;
-  eRangeKind kind;
-  BYTE mode0, mode1;  // encoder video modes of chip 0 and chip 1
-};
-
-constexpr tKind kKinds[] = {
-    {"ntsc", eRangeKind::NtscField, VIDEOMODE_NTSC, VIDEOMODE_NTSC},
-    {"pal", eRangeKind::PalField, VIDEOMODE_PAL, VIDEOMODE_PAL},
-    {"1080i", eRangeKind::Field1080i, VIDEOMODE_1080I_CHROMA, VIDEOMODE_1080I_LUMA},
-    {"720p", eRangeKind::Frame720p, VIDEOMODE_720P_CHROMA, VIDEOMODE_720P_LUMA},
-};
-
 struct tOptions {
-  const tKind* kind = &kKinds[0];
+  const tPictureKind* kind = &kPictureKinds[0];
   double seconds = 0;  // 0: until stopped
   unsigned long frames = 0;
 };
@@ -53,8 +41,8 @@ bool ParseOptions(int argc, char** argv, tOptions& options) {
     if (arg == "--format" && hasValue) {
       const std::string name = argv[++i];
       options.kind = nullptr;
-      for (const tKind& kind : kKinds)
-        if (name == kind.name) options.kind = &kind;
+      for (const tPictureKind& kind : kPictureKinds)
+        if (kind.optionName != nullptr && name == kind.optionName) options.kind = &kind;
       if (options.kind == nullptr) return false;
     } else if (arg == "--seconds" && hasValue) {
       options.seconds = std::strtod(argv[++i], nullptr);
@@ -104,13 +92,13 @@ int Capture(const tOptions& options) {
   KSPROPERTY get = EncoderProperty(KSPROPERTY_TYPE_GET);
   status = ztc::ks::PropertyRequest(filter, &get, sizeof(get), &parms, sizeof(parms), nullptr);
   if (status != STATUS_SUCCESS) return Fail("reading the capture parameters", status);
-  parms.encoder[0].videoMode = options.kind->mode0;
-  parms.encoder[1].videoMode = options.kind->mode1;
+  parms.encoder[0].videoMode = options.kind->chip0Mode;
+  parms.encoder[1].videoMode = options.kind->chip1Mode;
   KSPROPERTY set = EncoderProperty(KSPROPERTY_TYPE_SET);
   status = ztc::ks::PropertyRequest(filter, &set, sizeof(set), &parms, sizeof(parms), nullptr);
   if (status != STATUS_SUCCESS) return Fail("setting the capture parameters", status);
 
-  const KS_DATARANGE_VIDEO2 range = MakeDataRange(options.kind->kind, eRangeCoding::Compressed);
+  const KS_DATARANGE_VIDEO2 range = MakeDataRange(options.kind->rangeKind, eRangeCoding::Compressed);
   KS_DATAFORMAT_VIDEOINFOHEADER2 format{};
   ULONG size = 0;
   status = ztc::ks::DataIntersection(filter, 0, &range.DataRange, &format, sizeof(format), &size);
@@ -124,7 +112,7 @@ int Capture(const tOptions& options) {
 
   const BITMAPINFOHEADER& bmi = format.VideoInfoHeader2.bmiHeader;
   std::printf("Capturing %s (%ldx%ld) on board 0 through the capture filter; Ctrl-C stops.\n",
-              options.kind->name, static_cast<long>(bmi.biWidth), static_cast<long>(bmi.biHeight));
+              options.kind->optionName, static_cast<long>(bmi.biWidth), static_cast<long>(bmi.biHeight));
   std::fflush(stdout);
 
   using Clock = std::chrono::steady_clock;
