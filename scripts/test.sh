@@ -25,7 +25,7 @@ run_ctest() {
   local env=()
   case "$config" in
     asan) env=(ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-          LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp") ;;
+          LSAN_OPTIONS="use_tls=0:suppressions=$top/scripts/lsan.supp") ;;
     tsan) env=(TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/scripts/tsan.supp") ;;
   esac
   # Tests on the simulated board (label "board") keep the chips' real-time budgets (boot in 150 ms, a
