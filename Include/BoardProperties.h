@@ -1,8 +1,8 @@
 #pragma once
 // The three board control property sets, their property ids and the data size of each id.
 
+#include "Platform/Base/WinTypes.h"
 #include "Platform/Com/Guid.h"
-#include "Platform/Com/WinTypes.h"
 
 inline constexpr GUID KSPROPSETID_CaptureBoard = {
     0xFDF9B861, 0xC2B6, 0x4014, {0xA6, 0x76, 0xF0, 0x1A, 0xB3, 0x61, 0xBE, 0x32}};

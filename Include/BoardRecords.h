@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "Include/EncoderParms.h"
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 #pragma pack(push, 1)
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "Include/VideoMode.h"
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 #pragma pack(push, 1)
 struct tZtcKelEncoderType2Parms {

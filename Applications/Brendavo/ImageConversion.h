@@ -4,7 +4,7 @@
 #include <QString>
 
 #include "Applications/Brendavo/SourceFile.h"
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 namespace brendavo {
 

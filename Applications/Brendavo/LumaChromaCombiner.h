@@ -5,8 +5,8 @@
 
 #include <QString>
 
+#include "Platform/Base/WinTypes.h"
 #include "Platform/Com/Unknown.h"
-#include "Platform/Com/WinTypes.h"
 
 namespace brendavo {
 

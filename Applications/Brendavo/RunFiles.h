@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 namespace brendavo {
 

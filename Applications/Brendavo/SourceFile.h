@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 namespace brendavo {
 

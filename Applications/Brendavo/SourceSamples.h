@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Filters/Common/PixelPacking.h"
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 namespace brendavo {
 

@@ -5,8 +5,8 @@
 #include <QString>
 #include <functional>
 
+#include "Platform/Base/WinTypes.h"
 #include "Platform/Com/Guid.h"
-#include "Platform/Com/WinTypes.h"
 
 namespace ferrowin {
 

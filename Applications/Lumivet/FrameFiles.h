@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Filters/Common/NrwHeader.h"
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 namespace lumivet {
 

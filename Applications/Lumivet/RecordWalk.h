@@ -10,7 +10,7 @@
 #include <functional>
 #include <span>
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 namespace lumivet {
 

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 struct tPlayerOptions {
   int inputConnector = 0;

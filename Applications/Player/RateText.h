@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 // Fields or frames per second that the rate is counted in: 480/400 fields, 240/200 frames (NTSC/PAL).
 unsigned RateFactor(BYTE videoFormat);

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 namespace tressil {
 

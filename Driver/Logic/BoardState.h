@@ -2,7 +2,7 @@
 // The board state decided at device start from the chips that answered and the video path's findings, and the
 // "Parameters" value whose PLL word the chips of that state get.
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 namespace tressil {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The ranges of a codec chip's internal address space that the driver may read and write.
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 namespace tressil {
 

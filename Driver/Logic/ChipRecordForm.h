@@ -7,7 +7,7 @@
 #include <cstddef>
 
 #include "Include/EncoderParms.h"
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 namespace tressil {
 

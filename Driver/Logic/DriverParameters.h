@@ -6,7 +6,7 @@
 #include <atomic>
 
 #include "Driver/Logic/BoardState.h"
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 namespace tressil {
 

@@ -3,7 +3,7 @@
 // Pure bookkeeping: the caller (VideoPath) holds the mode lock around each call and carries out the register
 // write and the board control pulses that the result asks for.
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 namespace tressil {
 

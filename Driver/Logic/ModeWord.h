@@ -4,7 +4,7 @@
 // function of chip 1 (bits 16-23 hold two further nibbles that the helpers can read and set; the driver
 // leaves them 0).
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 namespace tressil {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 namespace tressil {
 

@@ -3,7 +3,7 @@
 // lists of the "Media Stream Format" group (0xE0000 plus the label's id), the per-chip offset of chip 1 and
 // the numbered layer values and memory words.
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 namespace board_pages {
 

@@ -2,7 +2,7 @@
 // The "Video Interface" choice of the render and capture trees: the pair of video modes (chip 0, chip 1) that
 // each entry stands for.
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 namespace board_pages {
 

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 class OptionTree;
 

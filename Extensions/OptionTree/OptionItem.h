@@ -6,7 +6,7 @@
 #include <QRect>
 #include <QString>
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 class OptionTree;
 class QPainter;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 class OptionItem;
 

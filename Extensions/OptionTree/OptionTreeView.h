@@ -6,7 +6,7 @@
 #include <QCursor>
 #include <QWidget>
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 class OptionItem;
 class OptionTree;

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 class StringTable {
  public:

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 #include "Platform/Ui/WinUser.h"
 
 // Shows a box without owner and waits for its answer (IDOK ...).

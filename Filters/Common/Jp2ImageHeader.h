@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <span>
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 inline constexpr std::size_t kJp2PreambleLength = 85;
 

@@ -8,7 +8,7 @@
 #include <span>
 
 #include "Filters/Common/BigEndian.h"
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 constexpr std::uint16_t kNetControlPort = 9012;  // TCP, sender listens
 constexpr std::uint16_t kNetDataPort = 9013;     // UDP, receiver binds

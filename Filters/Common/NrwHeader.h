@@ -8,7 +8,7 @@
 #include <span>
 
 #include "Filters/Common/BigEndian.h"
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 constexpr BYTE kNrwSyncByte = 0xFF;
 constexpr BYTE kNrwFirstField = 0xF0;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 using ePixelPacking = WORD;
 

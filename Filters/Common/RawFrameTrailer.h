@@ -6,7 +6,7 @@
 #include <span>
 
 #include "Filters/Common/BigEndian.h"
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 struct tRawFrameTrailer {
   BYTE width[2];    // line width as the codec is to be programmed

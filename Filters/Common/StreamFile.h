@@ -10,7 +10,7 @@
 #include "Filters/Common/BigEndian.h"
 #include "Filters/Common/PixelPacking.h"
 #include "Include/BoardRecords.h"
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 constexpr BYTE kStreamFileCompressed = 0x00;
 constexpr BYTE kStreamFileUncompressed = 0xFF;

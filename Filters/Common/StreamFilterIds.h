@@ -1,8 +1,8 @@
 #pragma once
 // Class identifiers, names and merits of the five stream filters and their two settings pages.
 
+#include "Platform/Base/WinTypes.h"
 #include "Platform/Com/Guid.h"
-#include "Platform/Com/WinTypes.h"
 
 // {2F6B44CA-5AA5-4A4C-909A-1243ABB0FE65}
 inline constexpr CLSID CLSID_StreamFileWriter = {

@@ -4,9 +4,9 @@
 
 #include "Filters/Common/FilterMessageBox.h"
 #include "Filters/Common/StreamFilterIds.h"
+#include "Platform/Base/WinError.h"
 #include "Platform/Com/ComApi.h"
 #include "Platform/Com/OleString.h"
-#include "Platform/Com/WinError.h"
 #include "Platform/DirectShow/ClassFactoryTemplates.h"
 #include "Platform/DirectShow/MediaType.h"
 

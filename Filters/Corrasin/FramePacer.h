@@ -3,7 +3,7 @@
 // previous one. A busy wait, not a sleep, so that the rate holds to the counter's resolution; a slow
 // consumer lowers the rate, a fast one cannot raise it.
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 class FramePacer {
  public:

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 class SourceFile {
  public:

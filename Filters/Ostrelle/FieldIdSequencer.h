@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 class FieldIdSequencer {
  public:

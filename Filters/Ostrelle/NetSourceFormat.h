@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 #include "Platform/Formats/VideoFormats.h"
 
 // The stored format block: a VIDEOINFOHEADER2 at its start, the rest zero.

@@ -7,9 +7,9 @@
 #include "Filters/Common/StreamFile.h"
 #include "Filters/Common/StreamFilterIds.h"
 #include "Filters/Vessenor/StreamFileHeaderChoice.h"
+#include "Platform/Base/WinError.h"
 #include "Platform/Com/ComApi.h"
 #include "Platform/Com/OleString.h"
-#include "Platform/Com/WinError.h"
 #include "Platform/DirectShow/ClassFactoryTemplates.h"
 #include "Platform/DirectShow/MediaType.h"
 

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 namespace zentrox {
 

@@ -5,8 +5,8 @@
 #include <QString>
 
 #include "Include/EncoderParms.h"
+#include "Platform/Base/WinTypes.h"
 #include "Platform/Com/ComPtr.h"
-#include "Platform/Com/WinTypes.h"
 #include "Platform/DirectShow/FilterInterfaces.h"
 #include "Platform/Registry/RegKey.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 struct GUID {
   DWORD Data1;

@@ -4,15 +4,20 @@
 #include <string>
 #include <string_view>
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/Utf16.h"
+#include "Platform/Base/WinTypes.h"
 
 using BSTR = OLECHAR*;
 
 namespace com {
 
 // Invalid sequences become U+FFFD.
-std::u16string ToOleString(std::string_view utf8);
-std::string ToUtf8(std::u16string_view ole);
+inline std::u16string ToOleString(std::string_view utf8) {
+  return ztc::Utf8ToUtf16(utf8);
+}
+inline std::string ToUtf8(std::u16string_view ole) {
+  return ztc::Utf16ToUtf8(ole);
+}
 // Null gives "".
 std::string ToUtf8(LPCOLESTR ole);
 // Characters before the terminating zero; 0 for null.

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 namespace dshow {
 

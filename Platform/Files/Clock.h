@@ -2,7 +2,7 @@
 // Time as the system reads it: the performance counter at a fixed 10 MHz, the tick count in milliseconds,
 // and Sleep. All on the monotonic clock.
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 inline constexpr LONGLONG kPerformanceFrequency = 10'000'000;
 

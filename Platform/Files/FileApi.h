@@ -6,8 +6,8 @@
 // without any sharing is held under an exclusive lock and one opened with sharing under a shared lock, so
 // an unshared open excludes every other open through this layer in any process.
 
-#include "Platform/Com/WinError.h"
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinError.h"
+#include "Platform/Base/WinTypes.h"
 #include "Platform/Files/Handles.h"
 #include "Platform/Files/LastError.h"
 #include "Platform/Files/Paths.h"

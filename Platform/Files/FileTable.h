@@ -7,7 +7,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 namespace ztc::files {
 

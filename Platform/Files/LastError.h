@@ -1,8 +1,8 @@
 #pragma once
 // The calling thread's last Win32 error, set by the file, process and socket functions.
 
-#include "Platform/Com/WinError.h"
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinError.h"
+#include "Platform/Base/WinTypes.h"
 
 DWORD GetLastError();
 void SetLastError(DWORD error);

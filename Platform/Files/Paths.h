@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 inline constexpr DWORD MAX_PATH = 260;
 

@@ -2,7 +2,7 @@
 // Win32 synchronisation objects of user mode: events, threads with handles, and the waits on them.
 // Handles are closed with CloseHandle; a thread goes on running when its handle is closed.
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 #include "Platform/Files/Handles.h"
 
 inline constexpr DWORD INFINITE = 0xFFFFFFFF;

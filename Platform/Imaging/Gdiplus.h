@@ -7,8 +7,8 @@
 #include <QImage>
 #include <QString>
 
+#include "Platform/Base/WinTypes.h"
 #include "Platform/Com/Guid.h"
-#include "Platform/Com/WinTypes.h"
 
 class QPainter;
 

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 #include "Platform/Kernel/NtStatus.h"
 
 using CCHAR = char;

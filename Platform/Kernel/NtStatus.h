@@ -1,7 +1,7 @@
 #pragma once
 // NTSTATUS, the status codes the kernel and the driver return, and the status-to-Win32-error table.
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 using NTSTATUS = LONG;
 

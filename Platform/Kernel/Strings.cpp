@@ -1,7 +1,7 @@
 #include <string>
 
-#include "Platform/Com/OleString.h"
-#include "Platform/Com/WinError.h"
+#include "Platform/Base/Utf16.h"
+#include "Platform/Base/WinError.h"
 #include "Platform/Kernel/KernelInternal.h"
 
 void RtlInitUnicodeString(PUNICODE_STRING destination, PCWSTR source) {
@@ -29,12 +29,12 @@ namespace ztc::kernel {
 
 std::string Narrow(PCUNICODE_STRING text) {
   if (text == nullptr || text->Buffer == nullptr) return {};
-  return com::ToUtf8(std::u16string_view(text->Buffer, text->Length / sizeof(WCHAR)));
+  return ztc::Utf16ToUtf8(std::u16string_view(text->Buffer, text->Length / sizeof(WCHAR)));
 }
 
 std::string Narrow(PCWSTR text) {
   if (text == nullptr) return {};
-  return com::ToUtf8(text);
+  return ztc::Utf16ToUtf8(text);
 }
 
 }  // namespace ztc::kernel

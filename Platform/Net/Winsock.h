@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 using SOCKET = ULONG_PTR;
 inline constexpr SOCKET INVALID_SOCKET = ~static_cast<SOCKET>(0);

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform/Com/WinError.h"
+#include "Platform/Base/WinError.h"
 #include "Platform/Files/SystemLog.h"
 #include "Platform/Files/SystemRoot.h"
 

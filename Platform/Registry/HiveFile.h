@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 #include "Platform/Registry/HiveTree.h"
 
 namespace ztc::registry {

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 namespace ztc::registry {
 

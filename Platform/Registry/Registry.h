@@ -6,8 +6,8 @@
 // registrations on Windows. Every function may be called from any thread; each change is one atomic
 // read-modify-write of the hive file under a file lock, so several processes may write at once.
 
-#include "Platform/Com/WinError.h"
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinError.h"
+#include "Platform/Base/WinTypes.h"
 
 struct HKEY__;
 using HKEY = HKEY__*;

@@ -2,7 +2,7 @@
 // The window-system constants that the dialogs use: message box styles and answers, dialog command ids,
 // scroll notification codes and file dialog flags, with their Windows values.
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 using INT_PTR = std::intptr_t;
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 namespace filters_testing {
 

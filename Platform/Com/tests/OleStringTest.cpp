@@ -6,28 +6,15 @@
 
 namespace {
 
+// The conversions themselves are tested with the base library; here the OLE string forms.
 TEST(OleString, ConvertsBothWays) {
-  struct Case {
-    std::string utf8;
-    std::u16string ole;
-  };
-  const Case cases[] = {
-      {"", u""},
-      {"C:\\Temp\\a.bin", u"C:\\Temp\\a.bin"},
-      {"\xC3\xA9t\xC3\xA9", u"\u00E9t\u00E9"},
-      {"\xE2\x82\xAC", u"\u20AC"},
-      {"\xF0\x9F\x98\x80", u"\U0001F600"},  // a surrogate pair
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(com::ToOleString(c.utf8), c.ole) << c.utf8;
-    EXPECT_EQ(com::ToUtf8(c.ole), c.utf8) << c.utf8;
-  }
-  // Damaged input: one replacement character per bad byte or lone surrogate, nothing read beyond the end.
-  EXPECT_EQ(com::ToOleString("a\xC3"), u"a\uFFFD");
-  EXPECT_EQ(com::ToOleString("\xC0\xAF"), u"\uFFFD\uFFFD");            // overlong
-  EXPECT_EQ(com::ToOleString("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");  // encoded surrogate
-  EXPECT_EQ(com::ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+  EXPECT_EQ(com::ToOleString("\xC3\xA9t\xF0\x9F\x98\x80"), u"\u00E9t\U0001F600");
+  EXPECT_EQ(com::ToUtf8(u"\u00E9t\U0001F600"), "\xC3\xA9t\xF0\x9F\x98\x80");
+  const OLECHAR zeroInside[] = u"ab\0c";
+  EXPECT_EQ(com::ToUtf8(static_cast<LPCOLESTR>(zeroInside)), "ab");
+  EXPECT_EQ(com::OleLength(zeroInside), 2u);
   EXPECT_EQ(com::ToUtf8(static_cast<LPCOLESTR>(nullptr)), "");
+  EXPECT_EQ(com::OleLength(nullptr), 0u);
 }
 
 TEST(OleString, BstrKeepsItsLength) {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Base/WinTypes.h"
 #include "Platform/Com/Guid.h"
-#include "Platform/Com/WinTypes.h"
 #include "Platform/Formats/VideoFormats.h"
 
 namespace dshow_testing {

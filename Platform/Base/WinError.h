@@ -1,7 +1,7 @@
 #pragma once
 // Win32 system error codes that the system's code reads (GetLastError, registry results).
 
-#include "Platform/Com/WinTypes.h"
+#include "Platform/Base/WinTypes.h"
 
 inline constexpr LONG ERROR_SUCCESS = 0;
 inline constexpr LONG NO_ERROR = 0;
