@@ -77,7 +77,7 @@ constexpr KS_DATARANGE_VIDEO2 MakeDataRange(eRangeKind kind, eRangeCoding coding
   if (uncompressed && !highDefinition) {
     bmi.biBitCount = 16;
     bmi.biCompression = MAKEFOURCC('Y', 'U', 'Y', '2');
-    bmi.biSizeImage = static_cast<DWORD>(row.width * row.height * 2);
+    bmi.biSizeImage = TwoBytePictureBytes(row);
     if (kind == eRangeKind::NtscFrame) {
       range.bFixedSizeSamples = 1;
       info.AvgTimePerFrame = 333333;

@@ -51,12 +51,9 @@ struct tPictureKind {
   // Function codes of the chips (the driver's mode word nibbles) for capture, render and codec decoding.
   ULONG captureFunction, renderFunction, decodeFunction;
 
-  // The demonstration's Format choice (its index and the text it shows) and the uncompressed bytes of one
-  // coded unit that its compression ratio is counted against (one NTSC field of YUY2 for every
-  // standard-definition kind).
+  // The demonstration's Format choice: its index and the text it shows.
   int demoFormat;
   const char* demoFormatName;
-  DWORD demoUnitSize;
   // The live capture tool's --format name; nullptr where it offers none.
   const char* optionName;
 };
@@ -72,7 +69,7 @@ inline constexpr tPictureKind kPictureKinds[] = {
      .pacingRate = 60, .fileSourceTimePerFrame = 166833, .fileSourceImageSize = 702720,
      .netSourceTimePerFrame = 166833, .netSourceImageSize = 702720,
      .captureFunction = 4, .renderFunction = 8, .decodeFunction = 2,
-     .demoFormat = 2, .demoFormatName = "NTSC", .demoUnitSize = 351360, .optionName = "ntsc"},
+     .demoFormat = 2, .demoFormatName = "NTSC", .optionName = "ntsc"},
     {.rangeKind = eRangeKind::PalField, .chip0Mode = VIDEOMODE_PAL,
      .chip1Mode = VIDEOMODE_PAL, .twoSegment = false,
      .width = 720, .height = 288, .inputWidth = 720, .inputHeight = 576, .interlaced = true, .codedHeight = 288,
@@ -82,7 +79,7 @@ inline constexpr tPictureKind kPictureKinds[] = {
      .pacingRate = 50, .fileSourceTimePerFrame = 166833, .fileSourceImageSize = 829440,
      .netSourceTimePerFrame = 333666, .netSourceImageSize = 829440,
      .captureFunction = 5, .renderFunction = 9, .decodeFunction = 2,
-     .demoFormat = 3, .demoFormatName = "PAL", .demoUnitSize = 351360, .optionName = "pal"},
+     .demoFormat = 3, .demoFormatName = "PAL", .optionName = "pal"},
     {.rangeKind = eRangeKind::NtscFrame, .chip0Mode = VIDEOMODE_DEINTERLACED_NTSC,
      .chip1Mode = VIDEOMODE_DEINTERLACED_NTSC, .twoSegment = false,
      .width = 720, .height = 480, .inputWidth = 720, .inputHeight = 480, .interlaced = false, .codedHeight = 480,
@@ -92,7 +89,7 @@ inline constexpr tPictureKind kPictureKinds[] = {
      .pacingRate = 30, .fileSourceTimePerFrame = 333666, .fileSourceImageSize = 691200,
      .netSourceTimePerFrame = 166833, .netSourceImageSize = 691200,
      .captureFunction = 4, .renderFunction = 8, .decodeFunction = 2,
-     .demoFormat = 4, .demoFormatName = "Deinterlaced NTSC", .demoUnitSize = 351360, .optionName = nullptr},
+     .demoFormat = 4, .demoFormatName = "Deinterlaced NTSC", .optionName = nullptr},
     {.rangeKind = eRangeKind::PalFrame, .chip0Mode = VIDEOMODE_DEINTERLACED_PAL,
      .chip1Mode = VIDEOMODE_DEINTERLACED_PAL, .twoSegment = false,
      .width = 720, .height = 576, .inputWidth = 720, .inputHeight = 576, .interlaced = false, .codedHeight = 576,
@@ -102,7 +99,7 @@ inline constexpr tPictureKind kPictureKinds[] = {
      .pacingRate = 25, .fileSourceTimePerFrame = 333666, .fileSourceImageSize = 1658880,
      .netSourceTimePerFrame = 166833, .netSourceImageSize = 1658880,
      .captureFunction = 5, .renderFunction = 9, .decodeFunction = 2,
-     .demoFormat = 5, .demoFormatName = "Deinterlaced PAL", .demoUnitSize = 351360, .optionName = nullptr},
+     .demoFormat = 5, .demoFormatName = "Deinterlaced PAL", .optionName = nullptr},
     {.rangeKind = eRangeKind::Field1080i, .chip0Mode = VIDEOMODE_1080I_CHROMA,
      .chip1Mode = VIDEOMODE_1080I_LUMA, .twoSegment = true,
      .width = 1920, .height = 540, .inputWidth = 1920, .inputHeight = 1080, .interlaced = true, .codedHeight = 540,
@@ -112,7 +109,7 @@ inline constexpr tPictureKind kPictureKinds[] = {
      .pacingRate = 60, .fileSourceTimePerFrame = 166833, .fileSourceImageSize = 69632,
      .netSourceTimePerFrame = 333666, .netSourceImageSize = 4147200,
      .captureFunction = 6, .renderFunction = 10, .decodeFunction = 15,
-     .demoFormat = 0, .demoFormatName = "1080i SDI", .demoUnitSize = 2073600, .optionName = "1080i"},
+     .demoFormat = 0, .demoFormatName = "1080i SDI", .optionName = "1080i"},
     {.rangeKind = eRangeKind::Frame720p, .chip0Mode = VIDEOMODE_720P_CHROMA,
      .chip1Mode = VIDEOMODE_720P_LUMA, .twoSegment = true,
      .width = 1280, .height = 720, .inputWidth = 1280, .inputHeight = 720, .interlaced = false, .codedHeight = 720,
@@ -122,7 +119,7 @@ inline constexpr tPictureKind kPictureKinds[] = {
      .pacingRate = 60, .fileSourceTimePerFrame = 166833, .fileSourceImageSize = 3686400,
      .netSourceTimePerFrame = 333667, .netSourceImageSize = 3686400,
      .captureFunction = 7, .renderFunction = 11, .decodeFunction = 14,
-     .demoFormat = 1, .demoFormatName = "720p SDI", .demoUnitSize = 1843200, .optionName = "720p"},
+     .demoFormat = 1, .demoFormatName = "720p SDI", .optionName = "720p"},
 };
 // clang-format on
 
@@ -174,6 +171,11 @@ constexpr const tPictureKind* PictureKindOfDemoFormat(int format) {
   for (const tPictureKind& kind : kPictureKinds)
     if (kind.demoFormat == format) return &kind;
   return nullptr;
+}
+
+// Bytes of one of the kind's pictures at two bytes a pixel (YUY2, or the two segments of a decode).
+constexpr DWORD TwoBytePictureBytes(const tPictureKind& kind) {
+  return static_cast<DWORD>(kind.width * kind.height * 2);
 }
 
 // The video mode of chip 0 or 1 for the kind.

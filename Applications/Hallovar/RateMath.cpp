@@ -8,8 +8,10 @@ int CodedUnitsPerSecond(BYTE videoMode) {
 }
 
 DWORD UncompressedUnitSize(int format) {
+  // A high-definition picture counts whole; every standard-definition kind counts as one NTSC field.
   const tPictureKind* kind = PictureKindOfDemoFormat(format);
-  return kind != nullptr ? kind->demoUnitSize : PictureKindOf(eRangeKind::NtscField).demoUnitSize;
+  return TwoBytePictureBytes(kind != nullptr && kind->twoSegment ? *kind
+                                                                 : PictureKindOf(eRangeKind::NtscField));
 }
 
 double PrecisionFactor(BYTE precision) {

@@ -9,6 +9,7 @@
 #include "Driver/Filters/CommonProperties.h"
 #include "Driver/Filters/FilterBase.h"
 #include "Driver/Filters/PinBase.h"
+#include "Include/PictureKinds.h"
 
 namespace tressil {
 
@@ -18,9 +19,9 @@ class CodecFilter : public FilterBase, public ChipParameterOwner {
   static constexpr ULONG kKindEncode = 1;
   static constexpr ULONG kKindDecode = 2;
   static constexpr ULONG kVariantYuy2 = 3;
-  // The decoded output of a two-chip decode: 1280 x 720 and 1920 x 540 at two bytes a pixel.
-  static constexpr ULONG kDecode720Bytes = 1843200;
-  static constexpr ULONG kDecode1080Bytes = 2073600;
+  // The decoded output of a two-chip decode: a 720p frame or a 1080i field at two bytes a pixel.
+  static constexpr ULONG kDecode720Bytes = TwoBytePictureBytes(PictureKindOf(eRangeKind::Frame720p));
+  static constexpr ULONG kDecode1080Bytes = TwoBytePictureBytes(PictureKindOf(eRangeKind::Field1080i));
   // The longest wait for one output request.
   static constexpr LONGLONG kOutputWait = -600000;  // 60 ms
 

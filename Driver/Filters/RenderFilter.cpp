@@ -38,24 +38,15 @@ void RenderFilter::AdjustForFunction(ULONG modeWord, BYTE streamFormat, LONG hei
   for (ULONG chip = 0; chip < 2; ++chip) {
     tDecoderParms& record = block_.decoder[chip];
     const ULONG function = FunctionOfChip(modeWord, chip);
-    switch (function) {
-      case kFunctionRenderNtsc:
-        record.videoMode = height == 480 ? VIDEOMODE_DEINTERLACED_NTSC : VIDEOMODE_NTSC;
-        break;
-      case kFunctionRenderPal:
-        record.videoMode = height == 576 ? VIDEOMODE_DEINTERLACED_PAL : VIDEOMODE_PAL;
-        break;
-      case kFunctionRender1080:
-        record.videoMode = chip == 0 ? VIDEOMODE_1080I_CHROMA : VIDEOMODE_1080I_LUMA;
-        break;
-      case kFunctionRender720:
-        record.videoMode = chip == 0 ? VIDEOMODE_720P_CHROMA : VIDEOMODE_720P_LUMA;
-        break;
-      default:
-        break;
+    // The chip's mode follows its render function; the picture height tells a deinterlaced frame from a
+    // field of the same function.
+    const tPictureKind* served = PictureKindOfFunction(function);
+    if (served != nullptr && served->renderFunction == function) {
+      const tPictureKind* sized = PictureKindOfHeight(height);
+      record.videoMode =
+          ChipModeOf(sized != nullptr && sized->renderFunction == function ? *sized : *served, chip);
+      if (chip == 0 && served->twoSegment) record.control9 = static_cast<BYTE>(record.control9 & ~0x10);
     }
-    if (chip == 0 && (function == kFunctionRender1080 || function == kFunctionRender720))
-      record.control9 = static_cast<BYTE>(record.control9 & ~0x10);
     if (ChipNamed(modeWord, chip)) {
       record.streamFormat =
           static_cast<BYTE>((record.streamFormat & ~STREAMFORMAT_MASK) | (streamFormat & STREAMFORMAT_MASK));
