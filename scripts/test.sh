@@ -114,6 +114,18 @@ run_fuzzers() {
   rm -rf "$work"
 }
 
+# Every project header a target's compilation reads must be backed by a link dependency in the CMake graph.
+check_include_links() {
+  echo "== checking that includes follow the link graph"
+  if python3 "$here/check-include-links.py" "$1"; then
+    passed=$((passed + 1))
+  else
+    failed_names+=("plain: include links")
+    failed=$((failed + 1))
+    return 1
+  fi
+}
+
 user_root_before="$(snapshot "$user_root")"
 for config in "${configs[@]}"; do
   if ! bash "$here/setup.sh" "$config"; then
@@ -123,7 +135,10 @@ for config in "${configs[@]}"; do
     continue
   fi
   case "$config" in
-    plain) run_ctest plain "$top/build" || status=1 ;;
+    plain)
+      run_ctest plain "$top/build" || status=1
+      check_include_links "$top/build" || status=1
+      ;;
     asan | tsan) run_ctest "$config" "$top/build-$config" || status=1 ;;
     fuzz) run_fuzzers "$top/build-fuzz" ;;
   esac

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "Extensions/Common/tests/FakeBoardSettings.h"
-#include "Extensions/OptionTree/OptionCheckItem.h"
 #include "Extensions/OptionTree/OptionComboItem.h"
 #include "Extensions/OptionTree/OptionEditItem.h"
 #include "Extensions/OptionTree/OptionTree.h"
+#ifndef OPTIONTREE_HEX_EDITS_ONLY
+#include "Extensions/OptionTree/OptionCheckItem.h"  // the tree with hex edits only has no check boxes
+#endif
 #include "Platform/Com/ComApi.h"
 #include "Platform/Ui/MessageBoxScript.h"
 #include "Tools/PropertyPageHost/PropertyPageFrame.h"
@@ -47,7 +49,9 @@ class PageFixture {
   OptionItem* Item(int id);
   OptionComboItem* List(int id) { return dynamic_cast<OptionComboItem*>(Item(id)); }
   OptionEditItem* Edit(int id) { return dynamic_cast<OptionEditItem*>(Item(id)); }
+#ifndef OPTIONTREE_HEX_EDITS_ONLY
   OptionCheckItem* Check(int id) { return dynamic_cast<OptionCheckItem*>(Item(id)); }
+#endif
   // Ids of the top-level rows, in order.
   std::vector<int> Groups();
   // Makes the item's value the given one as a user's edit would and commits it.
