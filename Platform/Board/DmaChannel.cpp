@@ -4,6 +4,8 @@
 #include <array>
 #include <chrono>
 
+#include "Platform/Base/Locked.h"
+
 namespace board {
 
 namespace {
@@ -163,10 +165,7 @@ class DmaChannel::Run {
     DemandScope& operator=(const DemandScope&) = delete;
 
    private:
-    void Set(bool waiting) {
-      std::lock_guard lock(channel_.mutex_);
-      channel_.demandWaiting_ = waiting;
-    }
+    void Set(bool waiting) { ztc::LockedWrite(channel_.mutex_, channel_.demandWaiting_, waiting); }
     DmaChannel& channel_;
   };
 
@@ -230,16 +229,12 @@ void DmaChannel::Finish(std::uint64_t generation) {
 }
 
 void DmaChannel::SetBusMemory(hw::IBusMemory* memory) {
-  {
-    std::lock_guard lock(mutex_);
-    memory_ = memory;
-  }
+  ztc::LockedWrite(mutex_, memory_, memory);
   wake_.notify_all();
 }
 
 void DmaChannel::SetBigEndian(bool bigEndian) {
-  std::lock_guard lock(mutex_);
-  bigEndian_ = bigEndian;
+  ztc::LockedWrite(mutex_, bigEndian_, bigEndian);
 }
 
 void DmaChannel::SetStalled(bool stalled) {
@@ -263,33 +258,27 @@ void DmaChannel::NotifyLocalReady() {
 }
 
 std::uint32_t DmaChannel::Mode() const {
-  std::lock_guard lock(mutex_);
-  return mode_;
+  return ztc::LockedRead(mutex_, mode_);
 }
 
 void DmaChannel::SetMode(std::uint32_t value) {
-  std::lock_guard lock(mutex_);
-  mode_ = value;
+  ztc::LockedWrite(mutex_, mode_, value);
 }
 
 std::uint32_t DmaChannel::Size() const {
-  std::lock_guard lock(mutex_);
-  return size_;
+  return ztc::LockedRead(mutex_, size_);
 }
 
 void DmaChannel::SetSize(std::uint32_t value) {
-  std::lock_guard lock(mutex_);
-  size_ = value;
+  ztc::LockedWrite(mutex_, size_, value);
 }
 
 std::uint32_t DmaChannel::DescriptorPointer() const {
-  std::lock_guard lock(mutex_);
-  return descriptorPointer_;
+  return ztc::LockedRead(mutex_, descriptorPointer_);
 }
 
 void DmaChannel::SetDescriptorPointer(std::uint32_t value) {
-  std::lock_guard lock(mutex_);
-  descriptorPointer_ = value;
+  ztc::LockedWrite(mutex_, descriptorPointer_, value);
 }
 
 std::uint8_t DmaChannel::CommandStatus() const {
@@ -327,13 +316,11 @@ void DmaChannel::WriteCommandStatus(std::uint8_t value) {
 }
 
 bool DmaChannel::InterruptActive() const {
-  std::lock_guard lock(mutex_);
-  return interruptActive_;
+  return ztc::LockedRead(mutex_, interruptActive_);
 }
 
 std::uint64_t DmaChannel::CompletedChains() const {
-  std::lock_guard lock(mutex_);
-  return completed_;
+  return ztc::LockedRead(mutex_, completed_);
 }
 
 }  // namespace board

@@ -2,18 +2,18 @@
 
 #include <utility>
 
+#include "Platform/Base/Locked.h"
+
 namespace board {
 
 I2cDevice::I2cDevice(std::uint8_t address, std::string name) : address_(address), name_(std::move(name)) {}
 
 bool I2cDevice::Acknowledges() const {
-  std::lock_guard lock(mutex_);
-  return acknowledges_;
+  return ztc::LockedRead(mutex_, acknowledges_);
 }
 
 void I2cDevice::SetAcknowledges(bool acknowledges) {
-  std::lock_guard lock(mutex_);
-  acknowledges_ = acknowledges;
+  ztc::LockedWrite(mutex_, acknowledges_, acknowledges);
 }
 
 std::uint8_t I2cDevice::Read(std::uint8_t reg) {
@@ -30,18 +30,15 @@ void I2cDevice::Write(std::uint8_t reg, std::uint8_t value) {
 }
 
 std::uint8_t I2cDevice::Peek(std::uint8_t reg) const {
-  std::lock_guard lock(mutex_);
-  return registers_[reg];
+  return ztc::LockedRead(mutex_, registers_[reg]);
 }
 
 void I2cDevice::Poke(std::uint8_t reg, std::uint8_t value) {
-  std::lock_guard lock(mutex_);
-  registers_[reg] = value;
+  ztc::LockedWrite(mutex_, registers_[reg], value);
 }
 
 std::vector<I2cAccess> I2cDevice::Log() const {
-  std::lock_guard lock(mutex_);
-  return log_;
+  return ztc::LockedRead(mutex_, log_);
 }
 
 void I2cDevice::ClearLog() {

@@ -1,5 +1,7 @@
 #include "Platform/Board/LocalBus.h"
 
+#include "Platform/Base/Locked.h"
+
 namespace board {
 
 LocalBus::LocalBus(std::array<IChipLink*, 2> chips, I2cController& i2c, HdModule& hd, bool muxReadsBack)
@@ -92,28 +94,23 @@ std::size_t LocalBus::PushDmaWords(int channel, const std::uint32_t* words, std:
 }
 
 std::uint32_t LocalBus::BoardControl() const {
-  std::lock_guard lock(mutex_);
-  return boardControl_;
+  return ztc::LockedRead(mutex_, boardControl_);
 }
 
 std::vector<std::uint32_t> LocalBus::BoardControlWrites() const {
-  std::lock_guard lock(mutex_);
-  return boardControlWrites_;
+  return ztc::LockedRead(mutex_, boardControlWrites_);
 }
 
 std::uint32_t LocalBus::Multiplexer() const {
-  std::lock_guard lock(mutex_);
-  return multiplexer_;
+  return ztc::LockedRead(mutex_, multiplexer_);
 }
 
 std::vector<std::uint32_t> LocalBus::MultiplexerWrites() const {
-  std::lock_guard lock(mutex_);
-  return multiplexerWrites_;
+  return ztc::LockedRead(mutex_, multiplexerWrites_);
 }
 
 std::uint32_t LocalBus::Routing(int channel) const {
-  std::lock_guard lock(mutex_);
-  return routing_[channel];
+  return ztc::LockedRead(mutex_, routing_[channel]);
 }
 
 }  // namespace board

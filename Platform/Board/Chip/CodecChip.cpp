@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "Platform/Base/Locked.h"
 #include "Platform/Board/Chip/ChipMemory.h"
 #include "Platform/Board/Chip/CodeStreamCache.h"
 #include "Platform/Board/Chip/EncoderSettings.h"
@@ -154,13 +155,9 @@ class CodecChip::Impl::Run : public FirmwareHost {
     chip_.Notify();
   }
   bool FaultWrongBootCode() const override {
-    std::lock_guard lock(chip_.mutex);
-    return chip_.faults.wrongBootCode;
+    return ztc::LockedRead(chip_.mutex, chip_.faults.wrongBootCode);
   }
-  bool FaultBootsLate() const override {
-    std::lock_guard lock(chip_.mutex);
-    return chip_.faults.bootsLate;
-  }
+  bool FaultBootsLate() const override { return ztc::LockedRead(chip_.mutex, chip_.faults.bootsLate); }
   std::uint32_t ReadWord(std::uint32_t address) override {
     std::lock_guard lock(chip_.mutex);
     return chip_.memory.Read(address);
@@ -185,8 +182,7 @@ class CodecChip::Impl::Run : public FirmwareHost {
     chip_.ConsumeMailboxLocked();
   }
   Clock::time_point LastRecordAccess() override {
-    std::lock_guard lock(chip_.mutex);
-    return chip_.lastRecordAccess;
+    return ztc::LockedRead(chip_.mutex, chip_.lastRecordAccess);
   }
   std::size_t TakeInput(int port, std::uint32_t* words, std::size_t max, bool& boundary) override {
     boundary = false;
@@ -224,8 +220,7 @@ class CodecChip::Impl::Run : public FirmwareHost {
     return static_cast<std::size_t>(limit - p.inTaken);
   }
   Clock::time_point LastInputTime(int port) override {
-    std::lock_guard lock(chip_.mutex);
-    return chip_.ports[port].lastInput;
+    return ztc::LockedRead(chip_.mutex, chip_.ports[port].lastInput);
   }
   bool PushOutput(int port, std::vector<std::uint32_t>&& words) override {
     {
@@ -259,12 +254,10 @@ class CodecChip::Impl::Run : public FirmwareHost {
     return chip_.ports[port].outPictures.size();
   }
   std::shared_ptr<IVideoSource> VideoInput() override {
-    std::lock_guard lock(chip_.mutex);
-    return chip_.videoInput;
+    return ztc::LockedRead(chip_.mutex, chip_.videoInput);
   }
   std::shared_ptr<IVideoSink> VideoOutput() override {
-    std::lock_guard lock(chip_.mutex);
-    return chip_.videoOutput;
+    return ztc::LockedRead(chip_.mutex, chip_.videoOutput);
   }
   void CountEncoded(double codecSeconds, double busySeconds) override {
     std::lock_guard lock(chip_.mutex);
@@ -330,11 +323,7 @@ CodecChip::Impl::~Impl() {
 }
 
 void CodecChip::Impl::Notify() {
-  std::function<void()> copy;
-  {
-    std::lock_guard lock(listenerMutex);
-    copy = listener;
-  }
+  const std::function<void()> copy = ztc::LockedRead(listenerMutex, listener);
   if (copy) copy();
 }
 
