@@ -68,17 +68,7 @@ void CaptureFilter::AdjustForFunction(ULONG modeWord, BYTE streamFormat) {
 }
 
 tCaptureBoardParms CaptureFilter::ReadBlock(ULONG modeWord) {
-  tCaptureBoardParms block{};
-  {
-    SpinLockGuard guard(lock_);
-    block = block_;
-  }
-  // With one chip, its half stands for both.
-  if (ChipCount(modeWord) == 1) {
-    const ULONG chip = ChipNamed(modeWord, 0) ? 0 : 1;
-    block.encoder[1 - chip] = block.encoder[chip];
-  }
-  return block;
+  return ReadChipHalves(block_, &tCaptureBoardParms::encoder, modeWord);
 }
 
 NTSTATUS CaptureFilter::SetEncoderParameters(PropertyRequest& request, CapturePin* pin) {

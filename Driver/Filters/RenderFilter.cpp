@@ -55,16 +55,7 @@ void RenderFilter::AdjustForFunction(ULONG modeWord, BYTE streamFormat, LONG hei
 }
 
 tRenderBoardParms RenderFilter::ReadBlock(ULONG modeWord) {
-  tRenderBoardParms block{};
-  {
-    SpinLockGuard guard(lock_);
-    block = block_;
-  }
-  if (ChipCount(modeWord) == 1) {
-    const ULONG chip = ChipNamed(modeWord, 0) ? 0 : 1;
-    block.decoder[1 - chip] = block.decoder[chip];
-  }
-  return block;
+  return ReadChipHalves(block_, &tRenderBoardParms::decoder, modeWord);
 }
 
 NTSTATUS RenderFilter::SetDecoderParameters(PropertyRequest& request, RenderPin* pin) {
