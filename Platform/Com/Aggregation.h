@@ -1,8 +1,7 @@
 #pragma once
 // The base of COM objects that can be aggregated: one reference count, a non-delegating inner unknown,
 // and every interface's IUnknown methods delegating to the owner (the outer object when aggregated, the
-// inner unknown otherwise). The media graph layer has its own base of this kind (CUnknown); this one serves
-// COM classes outside it.
+// inner unknown otherwise). The media graph layer's base of the filter classes (CUnknown) builds on it.
 //
 //   class Counter : public com::AggregatableUnknown, public ICounter {
 //    public:
@@ -54,7 +53,12 @@ class AggregatableUnknown : public INonDelegatingUnknown {
   ULONG NonDelegatingAddRef() override { return ++references_; }
   ULONG NonDelegatingRelease() override {
     ULONG left = --references_;
-    if (left == 0) delete this;
+    if (left == 0) {
+      // Guards against a release in the destructor of a derived class ending up here again.
+      references_ = 1;
+      delete this;
+      return 0;
+    }
     return left;
   }
 

@@ -56,7 +56,7 @@ class TestHandler final : public CUnknown, public ITestBoardSettings {
 HRESULT CreateTestHandler(IUnknown* outer, REFIID iid, void** object) {
   if (outer == nullptr || iid != IID_IUnknown) return CLASS_E_NOAGGREGATION;
   auto* handler = new TestHandler(outer);
-  *object = handler->GetInner();
+  *object = handler->GetInnerUnknown();
   handler->NonDelegatingAddRef();
   return S_OK;
 }
