@@ -5,19 +5,13 @@
 #include <vector>
 
 #include "Filters/Common/NrwHeader.h"
+#include "Filters/Common/Testing/Segments.h"
 
 namespace testing_samples {
 
 inline std::vector<BYTE> Segment(BYTE videoMode, DWORD frameNumber, std::size_t payloadLength,
                                  BYTE seed = 0) {
-  std::vector<BYTE> payload(payloadLength);
-  for (std::size_t i = 0; i < payloadLength; ++i) payload[i] = static_cast<BYTE>(seed + i * 7 + i / 251);
-  const tNrwHeader header = MakeNrwHeader(frameNumber, videoMode, payload);
-  std::vector<BYTE> segment(reinterpret_cast<const BYTE*>(&header),
-                            reinterpret_cast<const BYTE*>(&header) + sizeof header);
-  segment.insert(segment.end(), payload.begin(), payload.end());
-  segment.resize(header.SegmentSize(), 0);
-  return segment;
+  return filters_testing::PatternedSegment(videoMode, frameNumber, payloadLength, seed);
 }
 
 inline std::vector<BYTE> Join(std::vector<BYTE> first, const std::vector<BYTE>& second) {

@@ -11,6 +11,7 @@
 #include "Filters/Common/Testing/CodeStreams.h"
 #include "Filters/Common/Testing/GraphHarness.h"
 #include "Filters/Common/Testing/GraphTestFilters.h"
+#include "Filters/Common/Testing/Segments.h"
 #include "Filters/Corrasin/tests/MxfTestFile.h"
 #include "Filters/Corrasin/tests/StreamFileBuilder.h"
 #include "Include/MediaSubtypes.h"
@@ -25,14 +26,6 @@ using corrasin_testing::StreamFileBuilder;
 using namespace filters_testing;
 
 namespace {
-
-std::vector<BYTE> WithHeader(const std::vector<BYTE>& codeStream, DWORD frame, BYTE mode) {
-  const tNrwHeader header = MakeNrwHeader(frame, mode, codeStream);
-  std::vector<BYTE> sample(header.SegmentSize(), 0);
-  std::memcpy(sample.data(), &header, sizeof header);
-  std::memcpy(sample.data() + sizeof header, codeStream.data(), codeStream.size());
-  return sample;
-}
 
 std::string WriteFile(const std::string& name, const std::vector<BYTE>& bytes) {
   const auto path = ztc::testing::WorkDir() / name;
@@ -86,7 +79,7 @@ TEST_F(CorrasinTest, PlaysAStreamFileOfCodeStreamsInOrderAndLoops) {
   std::vector<std::vector<BYTE>> samples;
   StreamFileBuilder builder = StreamFileBuilder::Compressed(0);
   for (DWORD i = 0; i < 3; ++i) {
-    samples.push_back(WithHeader(EncodeCodeStream(32, 24, 1, static_cast<int>(i)), i, 0));
+    samples.push_back(WithNrwHeader(EncodeCodeStream(32, 24, 1, static_cast<int>(i)), i, 0));
     builder.Record(samples.back());
   }
   const auto received = Play(WriteFile("three.bin", builder.Build()), 8);
@@ -123,7 +116,7 @@ TEST_F(CorrasinTest, PlaysAStreamFileOfCodeStreamsInOrderAndLoops) {
 TEST_F(CorrasinTest, TimeScaleMultipliesTheTimeStamps) {
   SetTimeScaleFromDefault(control, 3);
   StreamFileBuilder builder = StreamFileBuilder::Compressed(0);
-  builder.Record(WithHeader(EncodeCodeStream(32, 24, 1, 0), 0, 0));
+  builder.Record(WithNrwHeader(EncodeCodeStream(32, 24, 1, 0), 0, 0));
   const auto received = Play(WriteFile("scaled.bin", builder.Build()), 4);
   ASSERT_GE(received.size(), 4u);
   for (std::size_t i = 0; i < received.size(); ++i) {
@@ -133,7 +126,7 @@ TEST_F(CorrasinTest, TimeScaleMultipliesTheTimeStamps) {
 }
 
 TEST_F(CorrasinTest, EmptyRecordsDelayTimeStampsAndAFileOfOnlyEmptyRecordsPlaysPacedEmptySamples) {
-  const auto a = WithHeader(EncodeCodeStream(16, 16, 1, 1), 0, 8);
+  const auto a = WithNrwHeader(EncodeCodeStream(16, 16, 1, 1), 0, 8);
   const auto withGap = StreamFileBuilder::Compressed(8).Record(a).Record({}).Record(a).Build();
   const auto received = Play(WriteFile("gap.bin", withGap), 3);
   ASSERT_GE(received.size(), 3u);
@@ -158,7 +151,7 @@ TEST_F(CorrasinTest, FileOfOnlyEmptyRecordsDeliversEmptySamplesAtTheFrameRate) {
 
 TEST_F(CorrasinTest, TimeStampsStartFromZeroAtEveryRunAfterAStop) {
   StreamFileBuilder builder = StreamFileBuilder::Compressed(0);
-  for (int i = 0; i < 4; ++i) builder.Record(WithHeader(EncodeCodeStream(16, 16, 1, i), i, 0));
+  for (int i = 0; i < 4; ++i) builder.Record(WithNrwHeader(EncodeCodeStream(16, 16, 1, i), i, 0));
   const auto first = Play(WriteFile("run.bin", builder.Build()), 3);
   const std::size_t before = first.size();
   ASSERT_EQ(graph.control->Run(), S_OK);
@@ -237,7 +230,7 @@ TEST_F(CorrasinTest, CustomSizeCodeStreamsTakeTheirSizeFromTheSizMarkerAndConnec
   for (bool withHeader : {true, false}) {
     SCOPED_TRACE(withHeader ? "behind an NRW Header"
                             : "bare, as the writer records header-less code-streams");
-    const auto sample = withHeader ? WithHeader(codeStream, 0, 4) : codeStream;
+    const auto sample = withHeader ? WithNrwHeader(codeStream, 0, 4) : codeStream;
     const auto path = WriteFile(withHeader ? "custom.bin" : "bare.bin",
                                 StreamFileBuilder::Compressed(4).Record(sample).Record(sample).Build());
     ASSERT_EQ(Load(path), S_OK);
@@ -274,7 +267,7 @@ TEST_F(CorrasinTest, CustomSizeCodeStreamsTakeTheirSizeFromTheSizMarkerAndConnec
 }
 
 TEST_F(CorrasinTest, BadFilesFailLoadWithTheFiltersMessageBox) {
-  const auto good = WithHeader(EncodeCodeStream(16, 16, 1, 1), 0, 0);
+  const auto good = WithNrwHeader(EncodeCodeStream(16, 16, 1, 1), 0, 0);
   auto cutRaw = StreamFileBuilder::Raw().RawRecord(corrasin_testing::Pattern(100, 1), 10, 10, 0x0014).Build();
   cutRaw.resize(cutRaw.size() - 1);
   struct Case {
@@ -339,11 +332,10 @@ TEST_F(CorrasinTest, BadFilesFailLoadWithTheFiltersMessageBox) {
 
 TEST_F(CorrasinTest, AFileOfAnyOtherKindPlaysEmptySamplesWithoutEndAndKeepsTheVideoMode) {
   // A PAL stream file first: the other file keeps its video mode.
-  ASSERT_EQ(
-      Load(WriteFile(
-          "pal.bin",
-          StreamFileBuilder::Compressed(1).Record(WithHeader(EncodeCodeStream(16, 16, 1, 1), 0, 1)).Build())),
-      S_OK);
+  ASSERT_EQ(Load(WriteFile("pal.bin", StreamFileBuilder::Compressed(1)
+                                          .Record(WithNrwHeader(EncodeCodeStream(16, 16, 1, 1), 0, 1))
+                                          .Build())),
+            S_OK);
   const auto samples =
       Play(WriteFile("other.txt", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'}), 12);
   int kind = -1, mode = -1;

@@ -6,19 +6,14 @@
 #include <vector>
 
 #include "Filters/Common/NrwHeader.h"
+#include "Filters/Common/Testing/Segments.h"
 #include "Include/VideoMode.h"
 
 namespace net_testing {
 
 // One segment: its NRW Header and a patterned payload, padded to whole words.
 inline std::vector<BYTE> Segment(BYTE videoMode, DWORD frame, std::size_t payloadLength, BYTE seed) {
-  std::vector<BYTE> payload(payloadLength);
-  for (std::size_t i = 0; i < payloadLength; ++i) payload[i] = static_cast<BYTE>(seed + i * 7 + i / 251);
-  const tNrwHeader header = MakeNrwHeader(frame, videoMode, payload);
-  std::vector<BYTE> segment(static_cast<std::size_t>(header.SegmentSize()), 0);
-  std::memcpy(segment.data(), &header, sizeof header);
-  std::memcpy(segment.data() + sizeof header, payload.data(), payload.size());
-  return segment;
+  return filters_testing::PatternedSegment(videoMode, frame, payloadLength, seed);
 }
 
 // Two-segment modes: a chroma and a luma segment of half the length each.

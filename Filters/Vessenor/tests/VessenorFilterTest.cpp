@@ -22,6 +22,7 @@
 #include "Filters/Common/Testing/CodeStreams.h"
 #include "Filters/Common/Testing/GraphHarness.h"
 #include "Filters/Common/Testing/GraphTestFilters.h"
+#include "Filters/Common/Testing/Segments.h"
 #include "Filters/Vessenor/StreamFileSink.h"
 #include "Include/MediaSubtypes.h"
 #include "Platform/Com/OleString.h"
@@ -36,14 +37,6 @@
 using namespace filters_testing;
 
 namespace {
-
-std::vector<BYTE> WithHeader(const std::vector<BYTE>& codeStream, DWORD frame, BYTE mode) {
-  const tNrwHeader header = MakeNrwHeader(frame, mode, codeStream);
-  std::vector<BYTE> sample(header.SegmentSize(), 0);
-  std::memcpy(sample.data(), &header, sizeof header);
-  std::memcpy(sample.data() + sizeof header, codeStream.data(), codeStream.size());
-  return sample;
-}
 
 CMediaType CompressedType(LONG width, LONG height) {
   CMediaType type(&MEDIATYPE_Video);
@@ -125,7 +118,7 @@ class VessenorTest : public ::testing::Test {
   // match it; returns the text of the one box shown.
   QString RecordUntilTheDiskFills() {
     const std::size_t sampleSize = 600000, recordSize = 8 + sampleSize;
-    auto s = WithHeader(EncodeCodeStream(16, 16, 1, 1), 0, 0);
+    auto s = WithNrwHeader(EncodeCodeStream(16, 16, 1, 1), 0, 0);
     s.resize(sampleSize, 0x5A);
     const long long room = static_cast<long long>(kStreamFilePreallocation) + 5 * recordSize / 2;
     const std::size_t whole = static_cast<std::size_t>(room - 8) / recordSize;
@@ -169,7 +162,7 @@ class VessenorTest : public ::testing::Test {
 
 TEST_F(VessenorTest, RecordsAStreamThatCorrasinPlaysBack) {
   std::vector<std::vector<BYTE>> samples;
-  for (DWORD i = 0; i < 4; ++i) samples.push_back(WithHeader(EncodeCodeStream(24, 16, 1, i), i, 0));
+  for (DWORD i = 0; i < 4; ++i) samples.push_back(WithNrwHeader(EncodeCodeStream(24, 16, 1, i), i, 0));
   Build(CompressedType(720, 244), samples);
   Record(4);
 
@@ -271,8 +264,8 @@ TEST_F(VessenorTest, AStreamOfRawFramesIsRefusedWithAMessageAndNothingRecorded) 
 }
 
 TEST_F(VessenorTest, StripAndBareOptionsShapeTheRecords) {
-  const auto s0 = WithHeader(EncodeCodeStream(16, 16, 1, 1), 0, 0);
-  const auto s1 = WithHeader(EncodeCodeStream(16, 16, 1, 2), 1, 0);
+  const auto s0 = WithNrwHeader(EncodeCodeStream(16, 16, 1, 1), 0, 0);
+  const auto s1 = WithNrwHeader(EncodeCodeStream(16, 16, 1, 2), 1, 0);
   ASSERT_EQ(settings->SetStripHeader(1), S_OK);
   Build(CompressedType(720, 244), {s0, s1});
   Record(2);
@@ -299,9 +292,9 @@ TEST_F(VessenorTest, StripAndBareOptionsShapeTheRecords) {
 }
 
 TEST_F(VessenorTest, TwoSegmentStreamLocksStrippingOffForTheRun) {
-  const auto chroma = WithHeader(EncodeCodeStream(16, 16, 2, 1), 0, 6);
+  const auto chroma = WithNrwHeader(EncodeCodeStream(16, 16, 2, 1), 0, 6);
   auto sample = chroma;
-  const auto luma = WithHeader(EncodeCodeStream(16, 16, 1, 1), 0, 5);
+  const auto luma = WithNrwHeader(EncodeCodeStream(16, 16, 1, 1), 0, 5);
   sample.insert(sample.end(), luma.begin(), luma.end());
   settings->SetStripHeader(1);
   Build(CompressedType(1280, 720), {sample}, true);
@@ -373,7 +366,7 @@ TEST_F(VessenorTest, FileNameChecksAndANewFileAtEveryRun) {
   EXPECT_EQ(type.pbFormat, nullptr);
   CoTaskMemFree(name);
 
-  const auto s = WithHeader(EncodeCodeStream(16, 16, 1, 1), 0, 0);
+  const auto s = WithNrwHeader(EncodeCodeStream(16, 16, 1, 1), 0, 0);
   Build(CompressedType(720, 244), {s, s, s});
   EXPECT_TRUE(std::filesystem::exists(path));  // SetFileName proved the name with an empty file
   EXPECT_EQ(std::filesystem::file_size(path), 0u);
@@ -386,7 +379,7 @@ TEST_F(VessenorTest, FileNameChecksAndANewFileAtEveryRun) {
 }
 
 TEST_F(VessenorTest, DiskFullStopsTheWriterShowsOneBoxAndLeavesTheGraphStoppable) {
-  const auto s = WithHeader(EncodeCodeStream(16, 16, 1, 1), 0, 0);
+  const auto s = WithNrwHeader(EncodeCodeStream(16, 16, 1, 1), 0, 0);
   Build(CompressedType(720, 244), {s}, true);
   // Less room than the preallocation: the file cannot grow, and the first record does not fit.
   ztc::files::SetFreeDiskSpaceForTesting(static_cast<long long>(kStreamFilePreallocation) / 2);
@@ -468,7 +461,7 @@ TEST(StreamFileSinkTest, AFailedWriteIsUndoneSoTheFileEndsAfterItsLastWholeWrite
 }
 
 TEST_F(VessenorTest, ApplicationStopRacingAWriteFailureDoesNotDeadlock) {
-  const auto s = WithHeader(EncodeCodeStream(16, 16, 1, 1), 0, 0);
+  const auto s = WithNrwHeader(EncodeCodeStream(16, 16, 1, 1), 0, 0);
   Build(CompressedType(720, 244), {s}, true);
   for (int round = 0; round < 20; ++round) {
     // The first record fails to fit; the application's Stop comes at different moments around it.
