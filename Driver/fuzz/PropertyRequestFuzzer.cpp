@@ -19,6 +19,7 @@
 #include "Platform/Board/BoardConfig.h"
 #include "Platform/Board/EvaluationBoard.h"
 #include "Platform/Board/Machine.h"
+#include "Platform/Machine/SystemBoot.h"
 #include "Platform/Streaming/DeviceControl.h"
 
 namespace {
@@ -44,7 +45,7 @@ tMachine* BootMachine() {
     std::filesystem::remove_all(SystemRoot(), ignored);
   });
   setenv("ZTC_SYSTEM_ROOT", root, 1);
-  ztc::ks::BootConfiguration configuration = ztc::ks::DefaultBootConfiguration();
+  ztc::ks::BootConfiguration configuration = ztc::machine::SystemBootConfiguration();
   configuration.devices = [] {
     return std::vector<std::shared_ptr<hw::IPciDevice>>{std::make_shared<board::EvaluationBoard>(
         board::BoardConfig::ForVariant(board::BoardVariant::TwoChipSd), board::DefaultChipFactory())};

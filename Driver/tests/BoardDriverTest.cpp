@@ -11,6 +11,7 @@
 #include "Driver/DriverDispatch.h"
 #include "Driver/tests/SimulatedBoard.h"
 #include "Platform/Kernel/DriverHost.h"
+#include "Platform/Machine/SystemBoot.h"
 #include "Platform/Registry/RegKey.h"
 #include "Platform/Streaming/DeviceControl.h"
 #include "Platform/Testing/TestEnvironment.h"
@@ -75,6 +76,7 @@ TEST(BoardDriver, WithoutParametersKeyTheDefaultsApply) {
 
 TEST(BoardDriver, ThePlugInPublishesThreeFiltersPerBoard) {
   testing::WriteMachineDescription("board two-chip-sd\nboard hd-module\n");
+  ztc::machine::UseSystemBoot();
   const std::vector<ztc::ks::FilterInfo> filters = ztc::ks::EnumerateFilters();
   ASSERT_EQ(ztc::ks::BootStatus(), STATUS_SUCCESS);
   ASSERT_EQ(filters.size(), 6u);

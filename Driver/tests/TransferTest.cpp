@@ -22,6 +22,7 @@
 #include "Platform/Board/Machine.h"
 #include "Platform/Kernel/Dma.h"
 #include "Platform/Kernel/Pool.h"
+#include "Platform/Machine/SystemBoot.h"
 #include "Platform/Streaming/DeviceControl.h"
 #include "Platform/Testing/TestEnvironment.h"
 
@@ -459,7 +460,7 @@ TEST(BoardDeviceStart, ABoardWithoutChipRevisionsFailsAndLeavesNothingBehind) {
   BoardConfig config = BoardConfig::ForVariant(BoardVariant::TwoChipSd);
   config.chips[0].faults.noRevision = true;
   config.chips[1].faults.noRevision = true;
-  ztc::ks::BootConfiguration configuration = ztc::ks::DefaultBootConfiguration();
+  ztc::ks::BootConfiguration configuration = ztc::machine::SystemBootConfiguration();
   configuration.devices = [config] {
     return std::vector<std::shared_ptr<hw::IPciDevice>>{
         std::make_shared<board::EvaluationBoard>(config, board::DefaultChipFactory())};

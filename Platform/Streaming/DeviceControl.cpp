@@ -1,15 +1,11 @@
 #include "Platform/Streaming/DeviceControl.h"
 
-#include <dlfcn.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <map>
 #include <mutex>
 
-#include "Platform/Board/Machine.h"
-#include "Platform/Files/SystemRoot.h"
 #include "Platform/Kernel/DriverHost.h"
 #include "Platform/Streaming/KsFunctions.h"
 #include "Platform/Streaming/KsObjects.h"
@@ -28,6 +24,7 @@ struct Machine {
   bool booted = false;
   NTSTATUS status = STATUS_SUCCESS;
   std::unique_ptr<BootConfiguration> configuration;
+  std::unique_ptr<BootConfiguration> defaultConfiguration;
   std::unique_ptr<kernel::LoadedDriver> driver;
   std::vector<std::unique_ptr<kernel::DeviceNode>> nodes;
   std::map<KsHandle, HandleEntry> handles;
@@ -39,19 +36,12 @@ Machine& TheMachine() {
   return *machine;
 }
 
-std::filesystem::path LibraryFolder() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&DefaultBootConfiguration), &info) != 0 && info.dli_fname != nullptr) {
-    return std::filesystem::path(info.dli_fname).parent_path();
-  }
-  return {};
-}
-
 void BootLocked(Machine& machine) {
   if (machine.booted) return;
   machine.booted = true;
-  BootConfiguration configuration =
-      machine.configuration ? *machine.configuration : DefaultBootConfiguration();
+  const BootConfiguration* chosen =
+      machine.configuration ? machine.configuration.get() : machine.defaultConfiguration.get();
+  const BootConfiguration configuration = chosen ? *chosen : BootConfiguration{};
   std::vector<std::shared_ptr<hw::IPciDevice>> devices;
   if (configuration.devices) devices = configuration.devices();
   if (devices.empty()) {
@@ -176,18 +166,10 @@ std::atomic<ULONG> g_propertySets{0};
 
 }  // namespace
 
-BootConfiguration DefaultBootConfiguration() {
-  BootConfiguration configuration;
-  const auto folder = LibraryFolder();
-  configuration.driverImage = folder / "libTressil.so";
-  if (!std::filesystem::exists(configuration.driverImage)) configuration.driverImage = folder / "Tressil.so";
-  configuration.serviceName = "TRESSIL";
-  configuration.devices = [] {
-    std::vector<std::shared_ptr<hw::IPciDevice>> devices;
-    for (auto& device : board::CreateMachineDevices(ztc::SystemRoot())) devices.push_back(std::move(device));
-    return devices;
-  };
-  return configuration;
+void SetDefaultBootConfiguration(BootConfiguration configuration) {
+  auto& machine = TheMachine();
+  std::lock_guard lock(machine.mutex);
+  machine.defaultConfiguration = std::make_unique<BootConfiguration>(std::move(configuration));
 }
 
 void SetBootConfiguration(BootConfiguration configuration) {

@@ -4,9 +4,10 @@
 // requests, submit frames to an input pin and collect frames from an output pin. Every call returns the
 // driver's or the class driver's NTSTATUS; HresultFromStatus maps one to the HRESULT user mode reports.
 //
-// Boot: the first enumeration of a process reads the machine description (one simulated board per entry),
-// loads the driver plug-in, calls its entry and adds and starts one device per board. Tests may replace what
-// is booted with SetBootConfiguration before that.
+// Boot: the first enumeration of a process loads the driver plug-in of the boot configuration, calls its
+// entry and adds and starts one device per device of the configuration. The machine layer (Platform/Machine)
+// gives the default, the system's driver on the boards of the machine; tests may set their own with
+// SetBootConfiguration before that.
 
 #include <cstdint>
 #include <filesystem>
@@ -26,9 +27,8 @@ struct BootConfiguration {
   std::string serviceName;            // its service key name
   std::function<std::vector<std::shared_ptr<hw::IPciDevice>>()> devices;
 };
-// The default boots the board driver (libTressil.so beside the platform libraries, service "TRESSIL") on the
-// boards of the machine description under the system root.
-BootConfiguration DefaultBootConfiguration();
+// What boots when SetBootConfiguration gave nothing; without either, a boot starts no device.
+void SetDefaultBootConfiguration(BootConfiguration configuration);
 // Takes effect at the next boot (the first enumeration, or the first after ShutdownDevices).
 void SetBootConfiguration(BootConfiguration configuration);
 // Stops and removes every device and unloads the driver; open handles must be closed first.

@@ -18,6 +18,7 @@
 #include "Include/DataRanges.h"
 #include "Include/PictureKinds.h"
 #include "Platform/Kernel/ErrorLog.h"
+#include "Platform/Machine/SystemBoot.h"
 #include "Platform/Streaming/DeviceControl.h"
 
 namespace {
@@ -76,6 +77,7 @@ KSPROPERTY EncoderProperty(ULONG flags) {
 }
 
 int Capture(const tOptions& options) {
+  ztc::machine::UseSystemBoot();
   const auto filters = ztc::ks::EnumerateFilters();
   if (ztc::ks::BootStatus() != STATUS_SUCCESS)
     return Fail("the boot of the board driver", ztc::ks::BootStatus());

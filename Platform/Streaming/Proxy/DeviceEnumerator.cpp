@@ -8,6 +8,7 @@
 #include "Platform/DirectShow/MonikerInterfaces.h"
 #include "Platform/DirectShow/Uuids.h"
 #include "Platform/DirectShow/WideText.h"
+#include "Platform/Machine/SystemBoot.h"
 #include "Platform/Streaming/Proxy/KsProxy.h"
 
 namespace ksproxy {
@@ -122,6 +123,7 @@ class CSystemDeviceEnum final : public CUnknown, public ICreateDevEnum {
     if (monikers == nullptr) return E_POINTER;
     *monikers = nullptr;
     std::vector<FilterInfo> matching;
+    ztc::machine::UseSystemBoot();
     for (FilterInfo& info : EnumerateFilters()) {
       for (const GUID& own : info.categories) {
         if (own == category) {

@@ -228,4 +228,27 @@ TEST_F(StreamingTest, FormatsAreMatchedAgainstRangesAndIntersected) {
   EXPECT_EQ(DataIntersection(filter_, 0, &other, &result, sizeof(result), &size), STATUS_NO_MATCH);
 }
 
+// Without a configuration nothing boots; the default boots until a configuration of its own is set.
+TEST(StreamingBoot, TheDefaultBootsWhenNoConfigurationWasSet) {
+  EXPECT_EQ(BootStatus(), STATUS_SUCCESS);
+  EXPECT_TRUE(EnumerateFilters().empty());
+  ShutdownDevices();
+
+  auto device = std::make_shared<ztc::testing::FakePciDevice>();
+  BootConfiguration fallback;
+  fallback.driverImage = ztc::testing::BinaryDir() / "libztc_streaming_test_driver.so";
+  fallback.serviceName = "ZTCSTREAM";
+  fallback.devices = [device] { return std::vector<std::shared_ptr<hw::IPciDevice>>{device}; };
+  SetDefaultBootConfiguration(fallback);
+  EXPECT_EQ(EnumerateFilters().size(), 2u);
+  ShutdownDevices();
+
+  BootConfiguration none = fallback;
+  none.devices = [] { return std::vector<std::shared_ptr<hw::IPciDevice>>{}; };
+  SetBootConfiguration(none);
+  EXPECT_TRUE(EnumerateFilters().empty());
+  EXPECT_FALSE(device->Attached());
+  ShutdownDevices();
+}
+
 }  // namespace
