@@ -5,14 +5,14 @@
 
 A file belongs to the targets that compile it; a header to the targets that compile the source of its name
 beside it, else to those that compile a source of its folder and to the first library of the nearest
-CMakeLists.txt above it. A target T may include a file of
-target U when T is U or reaches U over link edges (T's own edges of any kind, from there on PUBLIC or
-INTERFACE ones, since PRIVATE links do not pass on), for every file that T's sources include, directly or
-through other headers. A plug-in (module library) is never linked: the ids and interfaces of its headers are
-free to include.
+CMakeLists.txt above it. A target T may read a file of target U when T is U or reaches U over link edges
+(T's own edges of any kind, from there on PUBLIC or INTERFACE ones, since PRIVATE links do not pass on); this
+holds for every file that T's sources include, directly or through other headers. A plug-in (module library)
+is never linked: the ids and interfaces of its headers are free to include.
+
 Reads build/compile_commands.json, the files each compilation read as ninja recorded them (`ninja -t deps`,
 so after a build, with the preprocessor's choices) and the link graph from `cmake --graphviz`; prints each
-include without a link behind it and exits 1 when there is one.
+include without a link behind it and exits 1 when there is one, or when the build recorded no compilation.
 """
 
 import json
@@ -118,7 +118,9 @@ def main():
 
     reach = {}
     faults = set()
+    checked = 0
     for obj, target, source, headers in compiled_headers(build, objects):
+        checked += 1
         if target not in reach:
             reach[target] = reachable(edges, target)
         for header in headers:
@@ -128,15 +130,17 @@ def main():
             if relative.split(os.sep)[0].startswith("build"):
                 continue  # generated in a build folder
             owning = owners(header)
-            if owning <= modules:
+            if owning and owning <= modules:
                 continue  # a plug-in's ids and interfaces: reached at run time, never linked
             if not owning & reach[target]:
                 faults.add(f"{target}: {relative} (in {os.path.relpath(source, top)}; owned by "
                            f"{' or '.join(sorted(owning)) or 'no target'})")
     for fault in sorted(faults):
         print(fault)
-    print(f"include links: {len(objects)} sources checked, {len(faults)} includes without a link")
-    return 1 if faults else 0
+    print(f"include links: {checked} compilations checked, {len(faults)} includes without a link")
+    if checked == 0:
+        print("include links: the build recorded no compilation; build first")
+    return 1 if faults or checked == 0 else 0
 
 
 if __name__ == "__main__":
