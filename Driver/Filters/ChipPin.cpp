@@ -1,8 +1,29 @@
 #include "Driver/Filters/ChipPin.h"
 
 #include "Driver/Device/BoardDevice.h"
+#include "Driver/Filters/VideoFormat.h"
 
 namespace tressil {
+
+NTSTATUS ChipPin::ClaimFunctionOfFormat(BoardDevice& device,
+                                        ULONG (*functionOf)(const KS_DATAFORMAT_VIDEOINFOHEADER2&),
+                                        const KS_DATAFORMAT_VIDEOINFOHEADER2*& format, BYTE& streamFormat) {
+  format = PinVideoFormat(ksPin_);
+  if (format == nullptr) return STATUS_INVALID_PARAMETER;
+  streamFormat = CompressedStreamFormat(format->DataFormat.SubFormat);
+  if (streamFormat == 0) return STATUS_INVALID_PARAMETER;
+  const ULONG function = functionOf(*format);
+  functionCode = function;
+  if (function == 0) return STATUS_INVALID_PARAMETER;
+  const LONG word = device.ClaimFunction(function);
+  if (word < 0) {
+    functionCode = 0;
+    return STATUS_INSUFFICIENT_RESOURCES;
+  }
+  modeWord = static_cast<ULONG>(word);
+  requestCount = 0;
+  return STATUS_SUCCESS;
+}
 
 NTSTATUS ChipPin::ConfigureFor(BoardDevice& device, ChipParameterOwner& owner) {
   const NTSTATUS status = device.ConfigureChips(modeWord, &owner);

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "Driver/Filters/PinBase.h"
+#include "Platform/Formats/KsDataFormats.h"
 
 namespace tressil {
 
@@ -17,6 +18,12 @@ class ChipPin : public PinBase {
   std::atomic<bool> configured{false};
 
  protected:
+  // Stop to acquire: the connection format, its compressed stream format and the function that functionOf
+  // gives it, claimed on device (the function code and mode word kept, the request count restarted).
+  // STATUS_SUCCESS with format and streamFormat set.
+  NTSTATUS ClaimFunctionOfFormat(BoardDevice& device,
+                                 ULONG (*functionOf)(const KS_DATAFORMAT_VIDEOINFOHEADER2&),
+                                 const KS_DATAFORMAT_VIDEOINFOHEADER2*& format, BYTE& streamFormat);
   // Acquire to pause: the chips boot with the owner's parameters.
   NTSTATUS ConfigureFor(BoardDevice& device, ChipParameterOwner& owner);
   // Run to pause (the queue drains, bounded; the chips stop and boot again), pause to acquire (the chips

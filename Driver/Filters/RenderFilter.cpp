@@ -152,21 +152,11 @@ NTSTATUS RenderPin::SetState(PKSPIN pin, KSSTATE to, KSSTATE from) {
 NTSTATUS RenderPin::ChangeState(BoardDevice& device, KSSTATE to, KSSTATE from) {
   RenderFilter& filter = *FilterOfPin(ksPin_);
   if (from == KSSTATE_STOP && to == KSSTATE_ACQUIRE) {
-    const KS_DATAFORMAT_VIDEOINFOHEADER2* format = PinVideoFormat(ksPin_);
-    if (format == nullptr) return STATUS_INVALID_PARAMETER;
-    const BYTE streamFormat = CompressedStreamFormat(format->DataFormat.SubFormat);
-    if (streamFormat == 0) return STATUS_INVALID_PARAMETER;
-    const ULONG function = FunctionOfFormat(*format);
-    functionCode = function;
-    if (function == 0) return STATUS_INVALID_PARAMETER;
-    const LONG word = device.ClaimFunction(function);
-    if (word < 0) {
-      functionCode = 0;
-      return STATUS_INSUFFICIENT_RESOURCES;
-    }
-    modeWord = static_cast<ULONG>(word);
+    const KS_DATAFORMAT_VIDEOINFOHEADER2* format = nullptr;
+    BYTE streamFormat = 0;
+    const NTSTATUS claimed = ClaimFunctionOfFormat(device, &FunctionOfFormat, format, streamFormat);
+    if (claimed != STATUS_SUCCESS) return claimed;
     filter.AdjustForFunction(modeWord, streamFormat, format->VideoInfoHeader2.bmiHeader.biHeight);
-    requestCount = 0;
     const tRenderBoardParms block = filter.ReadBlock(modeWord);
     for (ULONG chip = 0; chip < 2; ++chip) {
       headerBytes_[chip][0] = block.decoder[chip].videoMode;
