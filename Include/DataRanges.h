@@ -88,6 +88,15 @@ constexpr KS_DATARANGE_VIDEO2 MakeDataRange(eRangeKind kind, eRangeCoding coding
   return range;
 }
 
+// The connection format of a range: its data format, sized for the whole format, and its video header.
+constexpr KS_DATAFORMAT_VIDEOINFOHEADER2 FormatOfRange(const KS_DATARANGE_VIDEO2& range) {
+  KS_DATAFORMAT_VIDEOINFOHEADER2 format{};
+  format.DataFormat = range.DataRange;
+  format.DataFormat.FormatSize = sizeof(format);
+  format.VideoInfoHeader2 = range.VideoInfoHeader;
+  return format;
+}
+
 // The render input pin's twelve ranges, in pin order.
 constexpr std::array<KS_DATARANGE_VIDEO2, 12> RenderInputRanges() {
   using K = eRangeKind;

@@ -68,11 +68,8 @@ void LiveNtscCapture(benchmark::State& state) {
   const std::vector<pid_t> beforeBoot = ThreadIds();
   ztc::ks::EnumerateFilters();
   ztc::ks::KsHandle filter = 0, pin = 0;
-  const KS_DATARANGE_VIDEO2 range = MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed);
-  KS_DATAFORMAT_VIDEOINFOHEADER2 format{};
-  format.DataFormat = range.DataRange;
-  format.DataFormat.FormatSize = sizeof(format);
-  format.VideoInfoHeader2 = range.VideoInfoHeader;
+  const KS_DATAFORMAT_VIDEOINFOHEADER2 format =
+      FormatOfRange(MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed));
   if (ztc::ks::OpenFilter(0, 0, &filter) != STATUS_SUCCESS ||
       ztc::ks::CreatePin(filter, 0, &format.DataFormat, &pin) != STATUS_SUCCESS) {
     state.SkipWithError("the capture did not start");

@@ -116,11 +116,8 @@ void CaptureFields(benchmark::State& state) {
           ? nullptr
           : reinterpret_cast<testing::tTransferTestReport* (*)()>(dlsym(module, "TransferTestReport"));
   ztc::ks::KsHandle filter = 0, pin = 0;
-  const KS_DATARANGE_VIDEO2 range = MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed);
-  KS_DATAFORMAT_VIDEOINFOHEADER2 format{};
-  format.DataFormat = range.DataRange;
-  format.DataFormat.FormatSize = sizeof(format);
-  format.VideoInfoHeader2 = range.VideoInfoHeader;
+  const KS_DATAFORMAT_VIDEOINFOHEADER2 format =
+      FormatOfRange(MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed));
   if (reportOf == nullptr || ztc::ks::OpenFilter(0, 0, &filter) != STATUS_SUCCESS ||
       ztc::ks::CreatePin(filter, 0, &format.DataFormat, &pin) != STATUS_SUCCESS ||
       ztc::ks::SetPinState(pin, KSSTATE_RUN) != STATUS_SUCCESS) {

@@ -58,11 +58,8 @@ tMachine* BootMachine() {
   }
   // A capture pin that holds its chips (claimed, not booted), so that the requests that look at the pin's
   // chips take that path.
-  const KS_DATARANGE_VIDEO2 range = MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed);
-  KS_DATAFORMAT_VIDEOINFOHEADER2 format{};
-  format.DataFormat = range.DataRange;
-  format.DataFormat.FormatSize = sizeof(format);
-  format.VideoInfoHeader2 = range.VideoInfoHeader;
+  const KS_DATAFORMAT_VIDEOINFOHEADER2 format =
+      FormatOfRange(MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed));
   if (ztc::ks::CreatePin(machine->objects[0], 0, &format.DataFormat, &machine->objects[3]) !=
           STATUS_SUCCESS ||
       ztc::ks::SetPinState(machine->objects[3], KSSTATE_ACQUIRE) != STATUS_SUCCESS) {

@@ -37,14 +37,6 @@ constexpr ULONG kCaptureFilter = 0;
 constexpr ULONG kRenderFilter = 1;
 constexpr ULONG kCodecFilter = 2;
 
-KS_DATAFORMAT_VIDEOINFOHEADER2 FormatOf(const KS_DATARANGE_VIDEO2& range) {
-  KS_DATAFORMAT_VIDEOINFOHEADER2 format{};
-  format.DataFormat = range.DataRange;
-  format.DataFormat.FormatSize = sizeof(format);
-  format.VideoInfoHeader2 = range.VideoInfoHeader;
-  return format;
-}
-
 ULONG Be32(const std::vector<UCHAR>& bytes, size_t at) {
   return static_cast<ULONG>(bytes[at]) << 24 | static_cast<ULONG>(bytes[at + 1]) << 16 |
          static_cast<ULONG>(bytes[at + 2]) << 8 | bytes[at + 3];
@@ -93,6 +85,10 @@ class Filters : public ::testing::Test {
     if (status == STATUS_SUCCESS) handles_.push_back(pin);
     return status;
   }
+  // Pin 0 of the filter, connected with the compressed format of the kind.
+  NTSTATUS CreateCompressedPin(KsHandle filter, eRangeKind kind, KsHandle& pin) {
+    return CreatePin(filter, 0, FormatOfRange(MakeDataRange(kind, eRangeCoding::Compressed)), pin);
+  }
   void ClosePin(KsHandle pin) {
     ztc::ks::CloseHandle(pin);
     std::erase(handles_, pin);
@@ -118,9 +114,7 @@ class Filters : public ::testing::Test {
   std::vector<UCHAR> CaptureNtscField() {
     KsHandle filter = Open(kCaptureFilter);
     KsHandle pin = 0;
-    EXPECT_EQ(
-        CreatePin(filter, 0, FormatOf(MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed)), pin),
-        STATUS_SUCCESS);
+    EXPECT_EQ(CreateCompressedPin(filter, eRangeKind::NtscField, pin), STATUS_SUCCESS);
     EXPECT_EQ(ztc::ks::SetPinState(pin, KSSTATE_RUN), STATUS_SUCCESS);
     std::vector<UCHAR> field;
     ztc::ks::FrameInfo info;
@@ -138,9 +132,7 @@ class Filters : public ::testing::Test {
     parms.encoder[1].videoMode = VIDEOMODE_1080I_LUMA;
     EXPECT_EQ(Set(filter, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_ENCODERPARAMS, parms), STATUS_SUCCESS);
     KsHandle pin = 0;
-    EXPECT_EQ(
-        CreatePin(filter, 0, FormatOf(MakeDataRange(eRangeKind::Field1080i, eRangeCoding::Compressed)), pin),
-        STATUS_SUCCESS);
+    EXPECT_EQ(CreateCompressedPin(filter, eRangeKind::Field1080i, pin), STATUS_SUCCESS);
     return pin;
   }
   // A two-chip sample: the chroma segment, then the luma segment of the same field of the same frame.
@@ -177,7 +169,7 @@ class Filters : public ::testing::Test {
   void OpenCodecPins(const KS_DATARANGE_VIDEO2& inputRange, const KS_DATARANGE_VIDEO2& want, KsHandle& input,
                      KsHandle& output, KS_DATAFORMAT_VIDEOINFOHEADER2* offeredOut) {
     KsHandle codec = Open(kCodecFilter);
-    ASSERT_EQ(CreatePin(codec, 1, FormatOf(inputRange), input), STATUS_SUCCESS);
+    ASSERT_EQ(CreatePin(codec, 1, FormatOfRange(inputRange), input), STATUS_SUCCESS);
     KS_DATAFORMAT_VIDEOINFOHEADER2 offered{};
     ULONG size = 0;
     ASSERT_EQ(ztc::ks::DataIntersection(codec, 0, &want.DataRange, &offered, sizeof(offered), &size),
@@ -386,9 +378,7 @@ TEST_F(Filters, AParameterChangeWhileRunningReachesTheChipAtTheNextFrame) {
   Boot(BoardVariant::TwoChipSd);
   KsHandle filter = Open(kCaptureFilter);
   KsHandle pin = 0;
-  ASSERT_EQ(
-      CreatePin(filter, 0, FormatOf(MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed)), pin),
-      STATUS_SUCCESS);
+  ASSERT_EQ(CreateCompressedPin(filter, eRangeKind::NtscField, pin), STATUS_SUCCESS);
   ASSERT_EQ(ztc::ks::SetPinState(pin, KSSTATE_RUN), STATUS_SUCCESS);
   std::vector<UCHAR> data;
   ztc::ks::FrameInfo info;
@@ -535,7 +525,7 @@ TEST_F(Filters, FormatNegotiationAnswersMismatchesAndChangesOutsideStop) {
 
   // A connected pin changes its format only while stopped.
   const KS_DATAFORMAT_VIDEOINFOHEADER2 ntsc =
-      FormatOf(MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed));
+      FormatOfRange(MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed));
   struct tPin {
     KsHandle filter;
     const char* name;
@@ -588,9 +578,7 @@ TEST_F(Filters, AOneChipCaptureReturnsItsHalfForBothAndABusyBoardRefusesTheRende
   Boot(BoardVariant::TwoChipSd);
   KsHandle capture = Open(kCaptureFilter);
   KsHandle pin = 0;
-  ASSERT_EQ(
-      CreatePin(capture, 0, FormatOf(MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed)), pin),
-      STATUS_SUCCESS);
+  ASSERT_EQ(CreateCompressedPin(capture, eRangeKind::NtscField, pin), STATUS_SUCCESS);
   // Halves that differ, so that the Get shows which one it returns for both.
   tCaptureBoardParms stored{};
   ASSERT_EQ(Get(capture, KSPROPSETID_CaptureBoard, KSPROPERTY_BOARD_ENCODERPARAMS, stored), STATUS_SUCCESS);
@@ -618,9 +606,7 @@ TEST_F(Filters, AOneChipCaptureReturnsItsHalfForBothAndABusyBoardRefusesTheRende
   // The two-chip render needs the chip the capture holds.
   KsHandle render = Open(kRenderFilter);
   KsHandle renderPin = 0;
-  ASSERT_EQ(CreatePin(render, 0, FormatOf(MakeDataRange(eRangeKind::Field1080i, eRangeCoding::Compressed)),
-                      renderPin),
-            STATUS_SUCCESS);
+  ASSERT_EQ(CreateCompressedPin(render, eRangeKind::Field1080i, renderPin), STATUS_SUCCESS);
   EXPECT_EQ(ztc::ks::SetPinState(renderPin, KSSTATE_ACQUIRE), STATUS_INSUFFICIENT_RESOURCES);
 }
 
@@ -630,9 +616,7 @@ TEST_F(Filters, AChipMemorySetThatDoesNotVerifyFails) {
   Boot(BoardVariant::TwoChipSd);
   KsHandle capture = Open(kCaptureFilter);
   KsHandle pin = 0;
-  ASSERT_EQ(
-      CreatePin(capture, 0, FormatOf(MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed)), pin),
-      STATUS_SUCCESS);
+  ASSERT_EQ(CreateCompressedPin(capture, eRangeKind::NtscField, pin), STATUS_SUCCESS);
   ASSERT_EQ(ztc::ks::SetPinState(pin, KSSTATE_ACQUIRE), STATUS_SUCCESS);
   struct tCase {
     ULONG address[2];
@@ -663,9 +647,7 @@ TEST_F(Filters, AnHdSyncInterruptFromOneChipWaitsForTheOther) {
   Boot(BoardVariant::HdModule);
   KsHandle render = Open(kRenderFilter);
   KsHandle pin = 0;
-  ASSERT_EQ(
-      CreatePin(render, 0, FormatOf(MakeDataRange(eRangeKind::Field1080i, eRangeCoding::Compressed)), pin),
-      STATUS_SUCCESS);
+  ASSERT_EQ(CreateCompressedPin(render, eRangeKind::Field1080i, pin), STATUS_SUCCESS);
   ASSERT_EQ(ztc::ks::SetPinState(pin, KSSTATE_PAUSE), STATUS_SUCCESS);
   board::CodecChip* chips[2] = {board::AsCodecChip(Board().Chip(0)), board::AsCodecChip(Board().Chip(1))};
   ASSERT_TRUE(chips[0] != nullptr && chips[1] != nullptr);
@@ -706,9 +688,7 @@ TEST_F(Filters, RenderedSamplesReachTheVideoSinkAndAreCounted) {
             STATUS_INVALID_PARAMETER);
 
   KsHandle pin = 0;
-  ASSERT_EQ(
-      CreatePin(render, 0, FormatOf(MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed)), pin),
-      STATUS_SUCCESS);
+  ASSERT_EQ(CreateCompressedPin(render, eRangeKind::NtscField, pin), STATUS_SUCCESS);
   ASSERT_EQ(ztc::ks::SetPinState(pin, KSSTATE_RUN), STATUS_SUCCESS);
   // Run asked again without a pause changes nothing: the chip does not boot again.
   board::CodecChip* chip = board::AsCodecChip(Board().Chip(1));
@@ -825,9 +805,7 @@ TEST_F(Filters, ADecodedFieldCarriesTheFieldOfItsInputHeader) {
   {
     KsHandle capture = Open(kCaptureFilter);
     KsHandle pin = 0;
-    ASSERT_EQ(
-        CreatePin(capture, 0, FormatOf(MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed)), pin),
-        STATUS_SUCCESS);
+    ASSERT_EQ(CreateCompressedPin(capture, eRangeKind::NtscField, pin), STATUS_SUCCESS);
     ASSERT_EQ(ztc::ks::SetPinState(pin, KSSTATE_RUN), STATUS_SUCCESS);
     bool seen[2] = {false, false};
     for (int n = 0; n < 20 && !(seen[0] && seen[1]); ++n) {

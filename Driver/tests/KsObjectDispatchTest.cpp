@@ -31,12 +31,7 @@ class ObjectDispatch : public ::testing::Test {
 };
 
 KS_DATAFORMAT_VIDEOINFOHEADER2 NtscFieldFormat() {
-  const KS_DATARANGE_VIDEO2 range = MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed);
-  KS_DATAFORMAT_VIDEOINFOHEADER2 format{};
-  format.DataFormat = range.DataRange;
-  format.DataFormat.FormatSize = sizeof(format);
-  format.VideoInfoHeader2 = range.VideoInfoHeader;
-  return format;
+  return FormatOfRange(MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed));
 }
 
 TEST_F(ObjectDispatch, ObjectsLiveFromCreateToClose) {

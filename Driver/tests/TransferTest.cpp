@@ -35,12 +35,7 @@ using board::BoardVariant;
 constexpr ULONG kFrameBytes = 0x1FFFF0;
 
 KS_DATAFORMAT_VIDEOINFOHEADER2 NtscFieldFormat() {
-  const KS_DATARANGE_VIDEO2 range = MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed);
-  KS_DATAFORMAT_VIDEOINFOHEADER2 format{};
-  format.DataFormat = range.DataRange;
-  format.DataFormat.FormatSize = sizeof(format);
-  format.VideoInfoHeader2 = range.VideoInfoHeader;
-  return format;
+  return FormatOfRange(MakeDataRange(eRangeKind::NtscField, eRangeCoding::Compressed));
 }
 
 ULONG Be32(const std::vector<UCHAR>& bytes, size_t at) {
