@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,28 +11,14 @@
 #include "Include/BoardSettings.h"
 #include "Platform/Com/ClassFactory.h"
 #include "Platform/Com/ComApi.h"
+#include "Platform/Com/ComObject.h"
 
 namespace {
 
-template <class... Interfaces>
-class RefCounted : public Interfaces... {
- public:
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-
- protected:
-  virtual ~RefCounted() = default;
-  std::atomic<ULONG> refs_{1};
-};
-
 // A filter that answers the board interface of its category when it is a board.
-class FakeFilter final : public RefCounted<IBaseFilter> {
+class FakeFilter final : public com::Object<com::Implements<IBaseFilter, IID_IBaseFilter>> {
  public:
-  FakeFilter(const IID* boardInterface) : boardInterface_(boardInterface) {}
+  FakeFilter(const IID* boardInterface) : Object(1), boardInterface_(boardInterface) {}
   HRESULT QueryInterface(REFIID riid, void** ppv) override {
     if (riid == IID_IUnknown || riid == IID_IBaseFilter || (boardInterface_ && riid == *boardInterface_)) {
       *ppv = static_cast<IBaseFilter*>(this);
@@ -65,16 +50,10 @@ struct Device {
   bool board;
 };
 
-class FakeMoniker final : public RefCounted<IMoniker> {
+class FakeMoniker final : public com::Object<com::Implements<IMoniker, IID_IMoniker>> {
  public:
   FakeMoniker(Device device, const IID* boardInterface, FakeFilter** bound)
-      : device_(std::move(device)), boardInterface_(boardInterface), bound_(bound) {}
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    *ppv = riid == IID_IUnknown || riid == IID_IMoniker ? static_cast<IMoniker*>(this) : nullptr;
-    if (!*ppv) return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-  }
+      : Object(1), device_(std::move(device)), boardInterface_(boardInterface), bound_(bound) {}
   HRESULT BindToObject(IBindCtx*, IMoniker*, REFIID riid, void** object) override {
     auto* filter = new FakeFilter(device_.board ? boardInterface_ : nullptr);
     const HRESULT hr = filter->QueryInterface(riid, object);
@@ -98,14 +77,10 @@ class FakeMoniker final : public RefCounted<IMoniker> {
   FakeFilter** bound_;
 };
 
-class FakeEnumMoniker final : public RefCounted<IEnumMoniker> {
+class FakeEnumMoniker final : public com::Object<com::Implements<IEnumMoniker, IID_IEnumMoniker>> {
  public:
   FakeEnumMoniker(std::vector<Device> devices, const IID* boardInterface)
-      : devices_(std::move(devices)), boardInterface_(boardInterface) {}
-  HRESULT QueryInterface(REFIID, void** ppv) override {
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
+      : Object(1), devices_(std::move(devices)), boardInterface_(boardInterface) {}
   HRESULT Next(ULONG, IMoniker** monikers, ULONG* fetched) override {
     if (next_ >= devices_.size()) return S_FALSE;
     *monikers = new FakeMoniker(devices_[next_++], boardInterface_, nullptr);
@@ -133,14 +108,9 @@ std::string Key(REFGUID guid) {
   return std::string(reinterpret_cast<const char*>(&guid), sizeof guid);
 }
 
-class FakeDevEnum final : public RefCounted<ICreateDevEnum> {
+class FakeDevEnum final : public com::Object<com::Implements<ICreateDevEnum, IID_ICreateDevEnum>> {
  public:
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    *ppv = riid == IID_IUnknown || riid == IID_ICreateDevEnum ? static_cast<ICreateDevEnum*>(this) : nullptr;
-    if (!*ppv) return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-  }
+  FakeDevEnum() : Object(1) {}
   HRESULT CreateClassEnumerator(REFCLSID category, IEnumMoniker** monikers, DWORD) override {
     *monikers = nullptr;
     auto found = Categories().find(Key(category));
