@@ -306,6 +306,16 @@ class BoardGraphs : public ::testing::Test {
   }
 
   // A Corrasin with the recorded file loaded, in the graph.
+  // A new graph in which the file source, loaded with the take, is connected to the board's render filter.
+  void ConnectSourceToBoardRender(CComPtr<IBaseFilter>& source) {
+    graph_ = std::make_unique<TestGraph>();
+    source = LoadedSource();
+    ASSERT_TRUE(source);
+    CComPtr<IBaseFilter> render = BoardFilter(KSCATEGORY_RENDER);
+    ASSERT_TRUE(render);
+    ASSERT_EQ(graph_->Add(render, u"Render"), S_OK);
+    ASSERT_EQ(ConnectPins(source, render), S_OK);
+  }
   CComPtr<IBaseFilter> LoadedSource() {
     CComPtr<IBaseFilter> source;
     EXPECT_EQ(CoCreateInstance(CLSID_StreamFileSource, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
@@ -388,13 +398,8 @@ TEST_P(BoardPlayback, ThePlayedFileReachesTheVideoOutputInOrderAndLoops) {
 
   auto pictures = std::make_shared<CounterSink>(take.frameHeight);
   Board().SetVideoSink(pictures);
-  graph_ = std::make_unique<TestGraph>();
-  CComPtr<IBaseFilter> source = LoadedSource();
-  ASSERT_TRUE(source);
-  CComPtr<IBaseFilter> render = BoardFilter(KSCATEGORY_RENDER);
-  ASSERT_TRUE(render);
-  ASSERT_EQ(graph_->Add(render, u"Render"), S_OK);
-  ASSERT_EQ(ConnectPins(source, render), S_OK);
+  CComPtr<IBaseFilter> source;
+  ASSERT_NO_FATAL_FAILURE(ConnectSourceToBoardRender(source));
   ASSERT_EQ(graph_->control->Run(), S_OK);
   // Twice round the file and into a third.
   const std::size_t wanted = 2 * recorded.size() + 3;
@@ -503,13 +508,8 @@ TEST_F(BoardGraphs, ASecondPlaybackRunGoesOnFromWhereTheFileStood) {
   ASSERT_GE(recorded.size(), kFewestPictures);
   auto pictures = std::make_shared<CounterSink>(kNtscFields.frameHeight);
   Board().SetVideoSink(pictures);
-  graph_ = std::make_unique<TestGraph>();
-  CComPtr<IBaseFilter> source = LoadedSource();
-  ASSERT_TRUE(source);
-  CComPtr<IBaseFilter> render = BoardFilter(KSCATEGORY_RENDER);
-  ASSERT_TRUE(render);
-  ASSERT_EQ(graph_->Add(render, u"Render"), S_OK);
-  ASSERT_EQ(ConnectPins(source, render), S_OK);
+  CComPtr<IBaseFilter> source;
+  ASSERT_NO_FATAL_FAILURE(ConnectSourceToBoardRender(source));
 
   // Part way into the file; what the stop caught on its way to the board is not shown.
   RunFor(source, 5);
