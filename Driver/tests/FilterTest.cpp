@@ -722,6 +722,42 @@ TEST_F(Filters, RenderedSamplesReachTheVideoSinkAndAreCounted) {
   EXPECT_EQ(Get(render, KSPROPSETID_RenderBoard, KSPROPERTY_BOARD_VIDEOOUTMODE, connector), STATUS_SUCCESS);
 }
 
+// A render sample is the board's input: a timed-out one fails alone and does not latch the two-chip queue
+// (only a failed output sample does), so the next sample moves without the pin going through pause.
+TEST_F(Filters, ATimedOutHdRenderSampleDoesNotHoldUpTheNextOne) {
+  Boot(BoardVariant::HdModule);
+  KsHandle render = Open(kRenderFilter);
+  KsHandle pin = 0;
+  ASSERT_EQ(
+      CreatePin(render, 0, FormatOf(MakeDataRange(eRangeKind::Field1080i, eRangeCoding::Compressed)), pin),
+      STATUS_SUCCESS);
+  ASSERT_EQ(ztc::ks::SetPinState(pin, KSSTATE_RUN), STATUS_SUCCESS);
+  // Two headed segments (chroma, then luma) of 256 payload words each.
+  std::vector<UCHAR> sample;
+  for (const UCHAR mode : {VIDEOMODE_1080I_CHROMA, VIDEOMODE_1080I_LUMA}) {
+    const UCHAR header[16] = {0xFF, 0xFF, 0xFF, 0xF0, 0, 0, 0, 1, 2, mode, 0, 1, 0, 0, 1, 0};
+    sample.insert(sample.end(), header, header + sizeof(header));
+    sample.resize(sample.size() + 1024, 0x5A);
+  }
+  const auto chains = [&] { return Board().CompletedChains(0) + Board().CompletedChains(1); };
+  const auto renderSample = [&] {
+    ztc::ks::FrameInfo info;
+    info.dataUsed = static_cast<ULONG>(sample.size());
+    ASSERT_EQ(ztc::ks::SubmitFrame(pin, sample.data(), info.dataUsed, info), STATUS_SUCCESS);
+    for (int n = 0; n < 1000 && ztc::ks::PendingFrames(pin) != 0; ++n)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(ztc::ks::PendingFrames(pin), 0u);
+  };
+  Board().SetDmaStall(0, true);
+  Board().SetDmaStall(1, true);
+  ASSERT_NO_FATAL_FAILURE(renderSample());
+  Board().SetDmaStall(0, false);
+  Board().SetDmaStall(1, false);
+  const std::uint64_t before = chains();
+  ASSERT_NO_FATAL_FAILURE(renderSample());
+  EXPECT_EQ(chains(), before + 2);
+}
+
 TEST_F(Filters, CodecPropertiesRefuseInvalidRecordsAndOversizedRawFrames) {
   Boot(BoardVariant::TwoChipSd);
   KsHandle codec = Open(kCodecFilter);
@@ -892,6 +928,57 @@ TEST_F(Filters, TheCodecEncodesARawFrame) {
   ASSERT_LE(16 + payload, coded.size());
   const long counter = CounterOf(coded.data() + 16, payload, 480);
   EXPECT_EQ(counter, 77);
+}
+
+// The codec's encoded output moves by DMA but for its last 320 bytes, which the driver reads by programmed
+// I/O behind the header; a payload of 320 bytes or less moves by programmed I/O alone, with no chain.
+TEST_F(Filters, AnEncodedPayloadLeavesItsLast320BytesToProgrammedIo) {
+  Boot(BoardVariant::TwoChipSd);
+  KsHandle input = 0, output = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenEncode(eRangeKind::NtscFrame, input, output));
+  struct tWordCounts {
+    std::uint64_t pio = 0, dma = 0, chains = 0;
+  };
+  const auto counts = [&] {
+    tWordCounts n;
+    for (int c = 0; c < 2; ++c) {
+      const board::CodecChipStatistics stats = board::AsCodecChip(Board().Chip(c))->Statistics();
+      n.pio += stats.wordsReadByPio;
+      n.dma += stats.wordsReadByDma;
+      n.chains += Board().CompletedChains(c);
+    }
+    return n;
+  };
+  struct tCase {
+    std::uint32_t payload;
+    std::uint64_t dmaWords;
+  };
+  const tCase cases[] = {{320, 0}, {324, 1}, {40000, 9920}};
+  const std::vector<UCHAR> frame(720u * 480u * 2u, 0x80);
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.payload);
+    board::CodecChipFaults faults;
+    faults.payloadBytes = c.payload;
+    for (int chip = 0; chip < 2; ++chip) board::AsCodecChip(Board().Chip(chip))->SetFaults(faults);
+    const tWordCounts before = counts();
+    ztc::ks::FrameInfo info;
+    info.dataUsed = static_cast<ULONG>(frame.size());
+    ASSERT_EQ(ztc::ks::SubmitFrame(input, frame.data(), info.dataUsed, info), STATUS_SUCCESS);
+    std::vector<UCHAR> coded;
+    ASSERT_EQ(Collect(output, coded, info), STATUS_SUCCESS);
+    // The header stays (the codec block's default); the payload is the chip's, byte for byte.
+    ASSERT_EQ(coded.size(), 16u + c.payload);
+    EXPECT_EQ(Be32(coded, 12), c.payload / 4);
+    size_t wrong = 0;
+    for (size_t i = 0; i < c.payload; ++i) wrong += coded[16 + i] != board::PayloadPatternByte(i);
+    EXPECT_EQ(wrong, 0u);
+    // The header's 4 words and the 80 of the tail (or of the whole payload) by programmed I/O; one chain
+    // for the raw frame in, and one for the payload out when any of it goes by DMA.
+    const tWordCounts after = counts();
+    EXPECT_EQ(after.pio - before.pio, 4u + 80u);
+    EXPECT_EQ(after.dma - before.dma, c.dmaWords);
+    EXPECT_EQ(after.chains - before.chains, c.dmaWords > 0 ? 2u : 1u);
+  }
 }
 
 TEST_F(Filters, AnEncodeInputStepsToPauseOnlyOnceTheWorkersHaveLetGoOfItsFrames) {

@@ -158,6 +158,9 @@ class CodecChip::Impl::Run : public FirmwareHost {
     return ztc::LockedRead(chip_.mutex, chip_.faults.wrongBootCode);
   }
   bool FaultBootsLate() const override { return ztc::LockedRead(chip_.mutex, chip_.faults.bootsLate); }
+  std::uint32_t FaultPayloadBytes() const override {
+    return ztc::LockedRead(chip_.mutex, chip_.faults.payloadBytes);
+  }
   std::uint32_t ReadWord(std::uint32_t address) override {
     std::lock_guard lock(chip_.mutex);
     return chip_.memory.Read(address);
@@ -403,6 +406,7 @@ std::uint32_t CodecChip::Impl::ReadRegister(std::uint32_t offset) {
       if (p.out.empty()) return 0;
       const std::uint32_t word = p.out.front();
       p.out.pop_front();
+      ++stats.wordsReadByPio;
       if (!p.outPictures.empty() && ++p.frontRead >= p.outPictures.front()) {
         p.outPictures.pop_front();
         p.frontRead = 0;
@@ -561,6 +565,7 @@ std::size_t CodecChip::PullDmaWords(int slot, std::uint32_t* words, std::size_t 
   const std::size_t n = std::min(maxWords, p.out.size());
   std::copy_n(p.out.begin(), n, words);
   p.out.erase(p.out.begin(), p.out.begin() + static_cast<long>(n));
+  impl_->stats.wordsReadByDma += n;
   std::size_t left = n;
   while (left > 0 && !p.outPictures.empty()) {
     const std::size_t rest = p.outPictures.front() - p.frontRead;

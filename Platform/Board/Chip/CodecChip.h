@@ -62,7 +62,16 @@ struct CodecChipFaults {
   bool cutsPixelOutput = false;  // each picture written to the pixel port lacks its last 60 words
   bool anyBootCode = false;      // either firmware reports 0xFF10
   bool refusesInput = false;     // the input ports take no words: a host-to-board transfer stalls
+  // Nonzero: the encoder sends this many bytes (whole words) in place of each code-stream, byte i being
+  // PayloadPatternByte(i), so that a test can choose the payload size and check every byte of it.
+  std::uint32_t payloadBytes = 0;
 };
+
+// Byte i of the payload an encoder sends under CodecChipFaults::payloadBytes: a count modulo a prime, so
+// that a word moved to another place in the payload reads differently.
+constexpr std::uint8_t PayloadPatternByte(std::size_t i) {
+  return static_cast<std::uint8_t>(i % 251);
+}
 
 struct CodecChipStatistics {
   std::uint64_t boots = 0;            // starts that ran firmware to its boot code
@@ -70,6 +79,10 @@ struct CodecChipStatistics {
   std::uint64_t picturesDropped = 0;  // encoded but not queued because port 1 was full, or skipped when late
   std::uint64_t picturesDecoded = 0;
   std::uint64_t decodeErrors = 0;
+  // Words the host took out of the output ports: through the data port registers (programmed I/O) and by
+  // DMA through a port slot.
+  std::uint64_t wordsReadByPio = 0;
+  std::uint64_t wordsReadByDma = 0;
   double codecSeconds = 0;  // time spent inside OpenJPEG
   double busySeconds = 0;   // time the firmware spent on pictures (codec included)
 };

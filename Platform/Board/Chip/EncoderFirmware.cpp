@@ -199,8 +199,11 @@ class EncoderLoop {
       double codec = 0;
       std::vector<std::uint8_t> stream;
       std::vector<std::uint32_t> words;
-      if (!EncodeOrReuse(host.CodeStreams(), picture, ComponentsOf(s.videoMode), s, threads, stream,
-                         &codec)) {
+      if (const std::uint32_t fixedPayload = host.FaultPayloadBytes(); fixedPayload != 0) {
+        stream.resize(fixedPayload);
+        for (std::size_t i = 0; i < stream.size(); ++i) stream[i] = PayloadPatternByte(i);
+      } else if (!EncodeOrReuse(host.CodeStreams(), picture, ComponentsOf(s.videoMode), s, threads, stream,
+                                &codec)) {
         host.CountDropped(1);
         return words;
       }

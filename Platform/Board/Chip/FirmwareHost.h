@@ -32,6 +32,7 @@ class FirmwareHost {
   virtual void PostBootCode(std::uint32_t code) = 0;  // code register, then interrupt flag 0x400
   virtual bool FaultWrongBootCode() const = 0;
   virtual bool FaultBootsLate() const = 0;
+  virtual std::uint32_t FaultPayloadBytes() const = 0;  // CodecChipFaults::payloadBytes
 
   virtual std::uint32_t ReadWord(std::uint32_t address) = 0;
   virtual void WriteWord(std::uint32_t address, std::uint32_t value) = 0;
