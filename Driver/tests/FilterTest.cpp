@@ -728,9 +728,7 @@ TEST_F(Filters, ATimedOutHdRenderSampleDoesNotHoldUpTheNextOne) {
   Boot(BoardVariant::HdModule);
   KsHandle render = Open(kRenderFilter);
   KsHandle pin = 0;
-  ASSERT_EQ(
-      CreatePin(render, 0, FormatOf(MakeDataRange(eRangeKind::Field1080i, eRangeCoding::Compressed)), pin),
-      STATUS_SUCCESS);
+  ASSERT_EQ(CreateCompressedPin(render, eRangeKind::Field1080i, pin), STATUS_SUCCESS);
   ASSERT_EQ(ztc::ks::SetPinState(pin, KSSTATE_RUN), STATUS_SUCCESS);
   // Two headed segments (chroma, then luma) of 256 payload words each.
   std::vector<UCHAR> sample;
