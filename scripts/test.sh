@@ -31,8 +31,8 @@ run_ctest() {
   # Tests on the simulated board (label "board") keep the chips' real-time budgets (boot in 150 ms, a
   # decode in 60 ms), so they run few at a time; everything else runs at full width.
   # A test that fails is run up to twice more before it counts as failed: the simulated chips run on the
-  # real clock, and LeakSanitizer's exit scan can itself crash while a thread ends (seen twice running in a
-  # row); a real fault fails every run.
+  # real clock, which a loaded host can miss; a real fault fails every run, and a test that passed only on
+  # its retry is named.
   local rc=0 part
   for part in "-LE board -j $jobs" "-L board -j ${ZTC_BOARD_TEST_JOBS:-3}"; do
     part="$part --repeat until-pass:3"

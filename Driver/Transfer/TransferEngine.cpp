@@ -298,11 +298,7 @@ void TransferEngine::WorkerEntry(PVOID context) {
   // The start argument names the queue: the thread object may not be stored yet when the worker starts.
   auto* start = static_cast<tWorkerStart*>(context);
   KeSetPriorityThread(KeGetCurrentThread(), kWorkerPriority);
-  if (start->queue == static_cast<LONG>(kDualQueue)) {
-    start->engine->DualChipWorker();
-  } else {
-    start->engine->ChipWorker(start->queue);
-  }
+  start->engine->Worker(start->queue);
 }
 
 PKSSTREAM_POINTER TransferEngine::NextRequest(RequestQueue& queue, PKSPIN& pin, bool& end) {
@@ -338,8 +334,8 @@ PKSSTREAM_POINTER TransferEngine::NextRequest(RequestQueue& queue, PKSPIN& pin, 
   return clone;
 }
 
-void TransferEngine::ChipWorker(LONG chip) {
-  RequestQueue& queue = queues_[chip];
+void TransferEngine::Worker(LONG queueIndex) {
+  RequestQueue& queue = queues_[queueIndex];
   for (;;) {
     PKSPIN pin = nullptr;
     bool end = false;
@@ -348,22 +344,11 @@ void TransferEngine::ChipWorker(LONG chip) {
     if (clone == nullptr) continue;
     const LONGLONG start = measuring_ ? Now() : 0;
     requestWaitTicks = 0;
-    ServeChipRequest(chip, pin, clone);
-    ChargeRequest(start);
-  }
-}
-
-void TransferEngine::DualChipWorker() {
-  RequestQueue& queue = queues_[kDualQueue];
-  for (;;) {
-    PKSPIN pin = nullptr;
-    bool end = false;
-    PKSSTREAM_POINTER clone = NextRequest(queue, pin, end);
-    if (end) return;
-    if (clone == nullptr) continue;
-    const LONGLONG start = measuring_ ? Now() : 0;
-    requestWaitTicks = 0;
-    ServeDualRequest(pin, clone);
+    if (queueIndex == static_cast<LONG>(kDualQueue)) {
+      ServeDualRequest(pin, clone);
+    } else {
+      ServeChipRequest(queueIndex, pin, clone);
+    }
     ChargeRequest(start);
   }
 }

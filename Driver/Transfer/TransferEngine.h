@@ -88,8 +88,8 @@ class TransferEngine {
   };
 
   static void WorkerEntry(PVOID context);
-  void ChipWorker(LONG chip);
-  void DualChipWorker();
+  // Serves one queue until it stops: a chip's own requests, or the two-chip queue's.
+  void Worker(LONG queueIndex);
   // Waits for the next node and returns its pin's oldest clone; null for a wake-up without one. Sets *end
   // when the worker is to end (with the exit status stored).
   PKSSTREAM_POINTER NextRequest(RequestQueue& queue, PKSPIN& pin, bool& end);
