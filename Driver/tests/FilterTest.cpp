@@ -226,6 +226,13 @@ class Filters : public ::testing::Test {
     }
   }
   board::EvaluationBoard& Board() { return *board::LiveBoard(0); }
+  // Stalls (or frees) the transfers of both bridge channels.
+  void StallBothChannels(bool stalled) {
+    Board().SetDmaStall(0, stalled);
+    Board().SetDmaStall(1, stalled);
+  }
+  // Descriptor chains completed on both channels.
+  std::uint64_t CompletedChainsOfBoth() { return Board().CompletedChains(0) + Board().CompletedChains(1); }
 
   std::vector<KsHandle> handles_;
 };
@@ -737,7 +744,6 @@ TEST_F(Filters, ATimedOutHdRenderSampleDoesNotHoldUpTheNextOne) {
     sample.insert(sample.end(), header, header + sizeof(header));
     sample.resize(sample.size() + 1024, 0x5A);
   }
-  const auto chains = [&] { return Board().CompletedChains(0) + Board().CompletedChains(1); };
   const auto renderSample = [&] {
     ztc::ks::FrameInfo info;
     info.dataUsed = static_cast<ULONG>(sample.size());
@@ -746,14 +752,12 @@ TEST_F(Filters, ATimedOutHdRenderSampleDoesNotHoldUpTheNextOne) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_EQ(ztc::ks::PendingFrames(pin), 0u);
   };
-  Board().SetDmaStall(0, true);
-  Board().SetDmaStall(1, true);
+  StallBothChannels(true);
   ASSERT_NO_FATAL_FAILURE(renderSample());
-  Board().SetDmaStall(0, false);
-  Board().SetDmaStall(1, false);
-  const std::uint64_t before = chains();
+  StallBothChannels(false);
+  const std::uint64_t before = CompletedChainsOfBoth();
   ASSERT_NO_FATAL_FAILURE(renderSample());
-  EXPECT_EQ(chains(), before + 2);
+  EXPECT_EQ(CompletedChainsOfBoth(), before + 2);
 }
 
 TEST_F(Filters, CodecPropertiesRefuseInvalidRecordsAndOversizedRawFrames) {
@@ -883,7 +887,7 @@ TEST_F(Filters, AMalformedTwoSegmentDecodeInputFailsWithoutATransfer) {
     // Pause and run again: the failure latch of the one before (its output failed) is cleared.
     ASSERT_EQ(ztc::ks::SetPinState(input, KSSTATE_PAUSE), STATUS_SUCCESS);
     ASSERT_EQ(ztc::ks::SetPinState(input, KSSTATE_RUN), STATUS_SUCCESS);
-    const std::uint64_t chains = Board().CompletedChains(0) + Board().CompletedChains(1);
+    const std::uint64_t chains = CompletedChainsOfBoth();
     const ULONG pending = ztc::ks::PendingFrames(input);
     ztc::ks::FrameInfo info;
     info.dataUsed = static_cast<ULONG>(sample->size());
@@ -893,7 +897,7 @@ TEST_F(Filters, AMalformedTwoSegmentDecodeInputFailsWithoutATransfer) {
     EXPECT_TRUE(picture.empty());
     for (int n = 0; n < 200 && ztc::ks::PendingFrames(input) > pending; ++n)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(Board().CompletedChains(0) + Board().CompletedChains(1), chains);
+    EXPECT_EQ(CompletedChainsOfBoth(), chains);
   }
 }
 
@@ -1008,8 +1012,7 @@ TEST_F(Filters, ATimedOutDecodeIsNotHandedOnAsAFullEmptyFrame) {
   KsHandle input = 0, output = 0;
   ASSERT_NO_FATAL_FAILURE(OpenDecode(eRangeKind::NtscField, MEDIASUBTYPE_YUY2, input, output));
   // No transfer moves: the output is not done within its wait and its transfer fails later.
-  Board().SetDmaStall(0, true);
-  Board().SetDmaStall(1, true);
+  StallBothChannels(true);
   std::vector<UCHAR> picture;
   ASSERT_NO_FATAL_FAILURE(Decode(input, output, field, picture));
   EXPECT_EQ(picture.size(), 0u);
@@ -1033,25 +1036,23 @@ TEST_F(Filters, AFailedHdDecodeFailsTheTwoChipQueueUntilItsPinRunsAgain) {
   ASSERT_NO_FATAL_FAILURE(DecodeACaptured1080iSample(sample, input, output, picture));
   if (picture.empty()) GTEST_SKIP() << "the chips decoded no picture in time on this host in 10 tries";
   ASSERT_EQ(picture.size(), 2073600u);
-  Board().SetDmaStall(0, true);
-  Board().SetDmaStall(1, true);
+  StallBothChannels(true);
   ASSERT_NO_FATAL_FAILURE(Decode(input, output, sample, picture));
   EXPECT_TRUE(picture.empty());
   // The stalled transfers end at their time-out; then the board moves data again.
   const auto pending = [&] { return ztc::ks::PendingFrames(input) + ztc::ks::FramesInProgress(output); };
   for (int n = 0; n < 400 && pending() != 0; ++n) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  Board().SetDmaStall(0, false);
-  Board().SetDmaStall(1, false);
-  const std::uint64_t chains = Board().CompletedChains(0) + Board().CompletedChains(1);
+  StallBothChannels(false);
+  const std::uint64_t chains = CompletedChainsOfBoth();
   ASSERT_NO_FATAL_FAILURE(Decode(input, output, sample, picture));
   EXPECT_TRUE(picture.empty());
   for (int n = 0; n < 400 && ztc::ks::PendingFrames(input) != 0; ++n)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_EQ(Board().CompletedChains(0) + Board().CompletedChains(1), chains);
+  EXPECT_EQ(CompletedChainsOfBoth(), chains);
   // Once the pin has run again, its requests move data again; a host too slow to decode within the codec's
   // wait (the thread checker) may still bring no whole picture.
   ASSERT_NO_FATAL_FAILURE(DecodeUntilAPictureComes(input, output, sample, picture));
-  EXPECT_GT(Board().CompletedChains(0) + Board().CompletedChains(1), chains);
+  EXPECT_GT(CompletedChainsOfBoth(), chains);
   if (!picture.empty()) {
     EXPECT_EQ(picture.size(), 2073600u);
   }
